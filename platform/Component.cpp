@@ -36,6 +36,15 @@ TComponent::TComponent(TComponent* AOwner) {
 }
 
 TComponent::~TComponent() {
+  // Those linked to this component drop their references first, one at a
+  // time, so that a receiver may change the list while it is told.
+  while (!FFreeNotifies.empty()) {
+    TComponent* other = FFreeNotifies.back();
+    FFreeNotifies.pop_back();
+    auto& back = other->FFreeNotifies;
+    back.erase(std::remove(back.begin(), back.end(), this), back.end());
+    other->Notification(this, opRemove);
+  }
   DestroyComponents();
   if (FOwner != nullptr) FOwner->RemoveComponent(this);
 }
@@ -90,6 +99,24 @@ void TComponent::ChangeOwner(TComponent* NewOwner) {
   if (FOwner != nullptr) FOwner->RemoveComponent(this);
   if (NewOwner != nullptr) NewOwner->InsertComponent(this);
 }
+
+void TComponent::FreeNotification(TComponent* AComponent) {
+  if (AComponent == nullptr || AComponent == this) return;
+  if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) != FFreeNotifies.end())
+    return;
+  FFreeNotifies.push_back(AComponent);
+  AComponent->FFreeNotifies.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* AComponent) {
+  if (AComponent == nullptr) return;
+  FFreeNotifies.erase(std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent),
+                      FFreeNotifies.end());
+  auto& back = AComponent->FFreeNotifies;
+  back.erase(std::remove(back.begin(), back.end(), this), back.end());
+}
+
+void TComponent::Notification(TComponent*, TOperation) {}
 
 void TComponent::InsertComponent(TComponent* AComponent) {
   FComponents.push_back(AComponent);

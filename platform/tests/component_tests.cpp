@@ -88,6 +88,61 @@ TEST_F(ComponentTest, ChangeOwnerMovesBetweenLists) {
   EXPECT_THROW(second.ChangeOwner(c), EComponentError);  // no ownership cycle
 }
 
+// Holds a reference to another component, dropped when that one goes.
+class TLinker : public TComponent {
+ public:
+  explicit TLinker(TComponent* AOwner) : TComponent(AOwner) {}
+  void SetTarget(TComponent* Value) {
+    FTarget = Value;
+    if (Value != nullptr) Value->FreeNotification(this);
+  }
+  TComponent* FTarget = nullptr;
+  int FTold = 0;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    ++FTold;
+    if (Operation == opRemove && AComponent == FTarget) FTarget = nullptr;
+  }
+};
+
+TEST_F(ComponentTest, FreeNotificationClearsLinksInEitherOrderOfDestruction) {
+  // The target goes first: the linker is told once and drops its reference.
+  auto* target = new TProbe(nullptr, "target");
+  TLinker linker(nullptr);
+  linker.SetTarget(target);
+  linker.SetTarget(target);  // registering twice is registering once
+  delete target;
+  EXPECT_EQ(linker.FTarget, nullptr);
+  EXPECT_EQ(linker.FTold, 1);
+
+  // The linker goes first: the target is left with nothing to tell.
+  auto* second = new TLinker(nullptr);
+  {
+    TLinker early(nullptr);
+    early.SetTarget(second);
+    second->SetTarget(&early);  // links both ways
+  }
+  EXPECT_EQ(second->FTarget, nullptr);
+  delete second;  // would follow a stale entry if the registration had stayed
+
+  // Owned components linked to each other, destroyed with their owner.
+  auto* owner = new TComponent(nullptr);
+  auto* a = new TLinker(owner);
+  auto* b = new TLinker(owner);
+  a->SetTarget(b);
+  b->SetTarget(a);
+  delete owner;
+
+  // A registration ended by hand is not told.
+  auto* third = new TProbe(nullptr, "third");
+  TLinker quiet(nullptr);
+  quiet.SetTarget(third);
+  third->RemoveFreeNotification(&quiet);
+  delete third;
+  EXPECT_EQ(quiet.FTold, 0);
+}
+
 TEST(ListTest, IndexErrorsNameTheIndex) {
   TList list(10);
   EXPECT_GE(list.Capacity(), 10);

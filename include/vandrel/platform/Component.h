@@ -10,6 +10,9 @@
 
 namespace vandrel {
 
+// What a Notification reports about a component.
+enum TOperation { opInsert, opRemove };
+
 class TPersistent {
  public:
   TPersistent() = default;
@@ -52,6 +55,21 @@ class TComponent : public TPersistent {
   // Called by the form reader after all properties of a form have been read.
   virtual void Loaded() {}
 
+  // Links between components that do not own each other: AComponent is told
+  // through Notification(this, opRemove) when this component is destroyed,
+  // so that it can drop its reference. The registration goes both ways and
+  // ends by itself when either side is destroyed; registering twice is the
+  // same as once. A null AComponent or this component itself is ignored.
+  void FreeNotification(TComponent* AComponent);
+  // Ends a registration made by FreeNotification, in both directions.
+  void RemoveFreeNotification(TComponent* AComponent);
+
+ protected:
+  // Told that AComponent is about to be destroyed (opRemove). Overrides clear
+  // their references to AComponent and must not destroy anything. The base
+  // does nothing.
+  virtual void Notification(TComponent* AComponent, TOperation Operation);
+
  private:
   void InsertComponent(TComponent* AComponent);
   void RemoveComponent(TComponent* AComponent);
@@ -60,6 +78,7 @@ class TComponent : public TPersistent {
   TComponent* FOwner = nullptr;
   std::string FName;
   std::vector<TComponent*> FComponents;
+  std::vector<TComponent*> FFreeNotifies;
 };
 
 }  // namespace vandrel
