@@ -3,6 +3,10 @@
 
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/AmpltAnalysis.h"
+#include "vandrel/SignalAnalysis/Alarm.h"
+#include "vandrel/SignalAnalysis/ScalarAnalysis.h"
+#include "vandrel/SignalAnalysis/SignalGeneration.h"
+#include "vandrel/SignalAnalysis/TimeAnalysis.h"
 #include "vandrel/SignalAnalysis/Types.h"
 
 namespace vandrel::SignalAnalysis {

@@ -31,4 +31,9 @@ const std::vector<std::string>& AveragingNames() {
   return names;
 }
 
+const std::vector<std::string>& AlarmLevelNames() {
+  static const std::vector<std::string> names{"alGreen", "alYellow", "alRed"};
+  return names;
+}
+
 }  // namespace vandrel

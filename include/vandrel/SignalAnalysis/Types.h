@@ -30,11 +30,15 @@ enum TLogDBSpan { ls60, ls90, ls120, ls150 };
 
 enum TAveraging { avNone, avInfiniteLinear, avInfiniteExponential };
 
+// An alarm's grading of a value against its warning and alarm thresholds.
+enum TAlarmLevel { alGreen, alYellow, alRed };
+
 // The value names by ordinal, as forms and the host program spell them.
 const std::vector<std::string>& TimeWindowNames();
 const std::vector<std::string>& SpectrumTypeNames();
 const std::vector<std::string>& LogTypeNames();
 const std::vector<std::string>& LogDBSpanNames();
 const std::vector<std::string>& AveragingNames();
+const std::vector<std::string>& AlarmLevelNames();
 
 }  // namespace vandrel
