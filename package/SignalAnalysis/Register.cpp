@@ -4,7 +4,12 @@
 
 namespace vandrel::SignalAnalysis {
 
-void Register() { RegisterComponents("DSP", {&TFFTAnalysis::StaticClassInfo()}); }
+void Register() {
+  RegisterComponents("DSP", {
+                                &TSignal::StaticClassInfo(),
+                                &TFFTAnalysis::StaticClassInfo(),
+                            });
+}
 
 }  // namespace vandrel::SignalAnalysis
 

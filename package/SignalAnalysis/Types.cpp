@@ -31,6 +31,13 @@ const std::vector<std::string>& AveragingNames() {
   return names;
 }
 
+const std::vector<std::string>& SignalTypeNames() {
+  static const std::vector<std::string> names{"stSine",     "stImpuls",      "stTriangle",
+                                              "stSquare",   "stChirp",       "stMultiply",
+                                              "stDelta",    "stRandomNoise", "stGaussNoise"};
+  return names;
+}
+
 const std::vector<std::string>& AlarmLevelNames() {
   static const std::vector<std::string> names{"alGreen", "alYellow", "alRed"};
   return names;

@@ -30,6 +30,19 @@ enum TLogDBSpan { ls60, ls90, ls120, ls150 };
 
 enum TAveraging { avNone, avInfiniteLinear, avInfiniteExponential };
 
+// Waveforms of the signal generator.
+enum TSignalType {
+  stSine,
+  stImpuls,
+  stTriangle,
+  stSquare,
+  stChirp,
+  stMultiply,
+  stDelta,
+  stRandomNoise,
+  stGaussNoise
+};
+
 // An alarm's grading of a value against its warning and alarm thresholds.
 enum TAlarmLevel { alGreen, alYellow, alRed };
 
@@ -39,6 +52,7 @@ const std::vector<std::string>& SpectrumTypeNames();
 const std::vector<std::string>& LogTypeNames();
 const std::vector<std::string>& LogDBSpanNames();
 const std::vector<std::string>& AveragingNames();
+const std::vector<std::string>& SignalTypeNames();
 const std::vector<std::string>& AlarmLevelNames();
 
 }  // namespace vandrel
