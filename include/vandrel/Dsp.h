@@ -170,4 +170,40 @@ void AutoCorrelation(int n, const float* x, float* r);
 // lag k - (n-1), summed in 32 bits in r itself (r[2n-1] receives nothing).
 void AutoCorrelation2(int n, const float* x, float* r);
 
+// ---------------------------------------------------------------------------
+// FIR design (Kaiser window)
+//
+// Frequencies may be in any unit as long as all arguments of a call share it;
+// fn is the frequency that maps to 1.0 in the normalised cut-off (half the
+// sampling rate gives radians per sample / pi). ripple is the linear
+// stop-band deviation delta, 0 < delta < 1; the attenuation is
+// A = -20 log10(delta) dB. Filter types are the ordinals of TFilterType:
+// 0 low-pass, 1 high-pass, 2 band-pass, 3 band-stop.
+// ---------------------------------------------------------------------------
+
+// Kaiser's shape parameter beta for a stop-band attenuation of a dB:
+// 0.1102 (a - 8.7) above 50 dB, 0.5842 (a - 21)^0.4 + 0.07886 (a - 21) from
+// 21 to 50 dB, 0 below 21 dB (and for NaN). Rounded to 32 bits.
+float FIRBeta(float a);
+// Kaiser's length estimate for the transition band f1 .. f2: the attenuation
+// and the width pi (f2 - f1) / fn are held in 32 bits, (A - 8) / (2.285 width)
+// is rounded to the nearest integer (halves to even) and an odd result is
+// raised by one, so the length is always even (it may be 0 or negative for an
+// attenuation below 8 dB). Raises EInvalidOp when the estimate is not a number
+// or lies outside the 32-bit range (f1 = f2, fn = 0, ripple 0 or <= 0).
+int32_t FIRSize(float f1, float f2, float fn, float ripple);
+// The modified Bessel function of the first kind of order 0, I0(x), by its
+// power series summed in 32 bits until a term no longer exceeds 2e-9 of the
+// sum. Beyond the float range (|x| above about 91) the result is +Inf.
+float Bessel(float x);
+// Writes the n Kaiser-windowed taps h[0 .. n-1] of the ideal filter `type`,
+// centre index M = n div 2 (tap i belongs to delay i - M). The cut-offs lie
+// in the middle of the transition bands (f1, f2) and, for band-pass and
+// band-stop filters, (f3, f4), normalised by fn; the window's beta follows
+// from ripple through FIRBeta. n = 1 writes the centre value only. n <= 0, a
+// null h or a type outside 0 .. 3 writes nothing. A ripple of 0 or fn = 0
+// raises EZeroDivide, a negative or NaN ripple EInvalidOp, before any write.
+void FIRImpuls(int n, float f1, float f2, float f3, float f4, float fn, float ripple, float* h,
+               int type);
+
 }  // namespace vandrel
