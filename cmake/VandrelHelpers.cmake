@@ -50,6 +50,9 @@ function(vandrel_add_test name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
+  # Test helpers (vandrel/testing/...) live outside include/: they are not
+  # part of the installed interface.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
 endfunction()
