@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kvxbuildselect.h"
+
 namespace {
 
 int DefaultMessageBox(const char* text, const char* caption, unsigned style) {
@@ -22,6 +24,13 @@ int DefaultPlatformId() {
 
 std::atomic<KvxOsMessageBoxFn> gMessageBox{&DefaultMessageBox};
 std::atomic<KvxOsPlatformIdFn> gPlatformId{&DefaultPlatformId};
+
+// Chosen on first use rather than at load time, so that a kernel called from
+// another library's static initialiser still finds it.
+std::atomic<int>& CurrentBuild() {
+  static std::atomic<int> current{kvx_build::Initial()};
+  return current;
+}
 
 }  // namespace
 
@@ -47,6 +56,24 @@ int kvxOsPlatformId(void) {
 
 KvxOsPlatformIdFn kvxOsSetPlatformId(KvxOsPlatformIdFn query) {
   return gPlatformId.exchange(query ? query : &DefaultPlatformId);
+}
+
+int kvxOsBuild(void) {
+  return CurrentBuild().load(std::memory_order_relaxed);
+}
+
+const char* kvxOsBuildName(int build) {
+  return kvx_build::Name(build);
+}
+
+int kvxOsBuildSupported(int build) {
+  return kvx_build::Supported(build) ? 1 : 0;
+}
+
+int kvxOsForceBuild(int build) {
+  if (!kvx_build::Supported(build)) return 0;
+  CurrentBuild().store(build, std::memory_order_relaxed);
+  return 1;
 }
 
 }  // extern "C"

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dsp/kvxos.h"
+
 struct KvxKernels {
   const char* name;
   // out[k * outStride] = sum over j < n of taps[j] * src[j + k], k < count.
@@ -33,24 +35,19 @@ struct KvxKernels {
   void (*polarFactor)(double* f, const double* q, int32_t n);
 };
 
-// The builds, best last. A build is listed only when compiled in.
-enum KvxBuild { kvxBuildGeneric = 0, kvxBuildAvx2 = 1, kvxBuildAvx512 = 2, kvxBuildCount = 3 };
-
 // The generic random steps, shared by builds that have none of their own.
 void kvxLcgAdd(int32_t* draws, int32_t n, uint32_t* lcg);
 void kvxUniformFloat(const int32_t* swb, int32_t n, uint32_t* lcg, double scale, double center,
                      float* out);
 void kvxPolarFactor(double* f, const double* q, int32_t n);
 
-// The kernels of the best build this processor and operating system support,
-// chosen once.
-const KvxKernels& kvxKernels();
+// One table per processor build, indexed by KVXOS_BUILD_* (dsp/kvxos.h).
+extern const KvxKernels* const kvxBuilds[KVXOS_BUILD_COUNT];
 
-// Test hook: run build b from now on (false when the processor lacks it), and
-// the name of the build that runs.
-bool kvxForceBuild(int b);
-bool kvxBuildSupported(int b);
-const char* kvxBuildName();
+// The kernels of the build the OS layer has chosen (kvxOsBuild): the best one
+// the processor and operating system support unless VANDREL_BUILD or a test
+// asks for another.
+const KvxKernels& kvxKernels();
 
 // out[k * outStride] = sum over j < n of taps[j] * src[j + k * srcStride]: the
 // strided form that needs no work memory; plain scalar code, same order.

@@ -1,5 +1,6 @@
 /* The operating-system services the engine stands on: the system-modal message
- * box of its error reports, the fatal exit and the platform version query.
+ * box of its error reports, the fatal exit, the platform version query and
+ * the choice of the processor build that runs the arithmetic kernels.
  * They live in their own small library (kvxos) outside the engine's export
  * table. A host replaces the message box to show the engine's reports its own
  * way; tests replace it to read the texts and answer. */
@@ -57,6 +58,26 @@ KVXOS_API int kvxOsPlatformId(void);
 /* Replaces the version query (null restores it) and returns the previous one;
  * lets a test take the legacy platform's exit path. */
 KVXOS_API KvxOsPlatformIdFn kvxOsSetPlatformId(KvxOsPlatformIdFn query);
+
+/* Processor builds of the arithmetic kernels, worst to best. Every build gives
+ * the same results bit for bit; they differ in speed only. */
+enum { KVXOS_BUILD_GENERIC = 0, KVXOS_BUILD_AVX2 = 1, KVXOS_BUILD_AVX512 = 2, KVXOS_BUILD_COUNT = 3 };
+
+/* The build the engine runs (KVXOS_BUILD_*). Chosen on first use: the best
+ * build that both the processor and the operating system support, unless the
+ * environment variable VANDREL_BUILD (generic, avx2 or avx512; read once)
+ * asks for a lower one. */
+KVXOS_API int kvxOsBuild(void);
+
+/* "generic", "avx2" or "avx512"; "" for a number that names no build. */
+KVXOS_API const char* kvxOsBuildName(int build);
+
+/* 1 when this machine can run build, else 0. */
+KVXOS_API int kvxOsBuildSupported(int build);
+
+/* For tests and benchmarks: run build from now on. Returns 0 and changes
+ * nothing when the machine cannot run it. */
+KVXOS_API int kvxOsForceBuild(int build);
 
 #ifdef __cplusplus
 }
