@@ -43,4 +43,10 @@ const std::vector<std::string>& AlarmLevelNames() {
   return names;
 }
 
+const std::vector<std::string>& FilterTypeNames() {
+  static const std::vector<std::string> names{"ftLowPass", "ftHighPass", "ftBandPass",
+                                              "ftBandStop"};
+  return names;
+}
+
 }  // namespace vandrel

@@ -46,6 +46,9 @@ enum TSignalType {
 // An alarm's grading of a value against its warning and alarm thresholds.
 enum TAlarmLevel { alGreen, alYellow, alRed };
 
+// Response of the FIR filter; the ordinal is the type code of FIRImpuls.
+enum TFilterType { ftLowPass, ftHighPass, ftBandPass, ftBandStop };
+
 // The value names by ordinal, as forms and the host program spell them.
 const std::vector<std::string>& TimeWindowNames();
 const std::vector<std::string>& SpectrumTypeNames();
@@ -54,5 +57,6 @@ const std::vector<std::string>& LogDBSpanNames();
 const std::vector<std::string>& AveragingNames();
 const std::vector<std::string>& SignalTypeNames();
 const std::vector<std::string>& AlarmLevelNames();
+const std::vector<std::string>& FilterTypeNames();
 
 }  // namespace vandrel
