@@ -27,6 +27,7 @@
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/platform/Component.h"
 #include "vandrel/platform/List.h"
+#include "vandrel/Storing/RecordingWriter.h"
 
 namespace vandrel {
 
