@@ -5,7 +5,8 @@
 // `extern const vandrel::host::TCommand <Name>Command` and add X(<Name>) here.
 #define VANDREL_HOST_COMMANDS(X) \
   X(Palette)                     \
-  X(Spectrum)
+  X(Spectrum)                    \
+  X(Generate)
 
 namespace vandrel::host {
 
