@@ -10,12 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
-
 #include "BitReversal.h"
 #include "DspCommon.h"
+#include "Kernels.h"
 #include "TwiddleRecurrence.h"
 #include "vandrel/Dsp.h"
 
@@ -45,103 +42,6 @@ void BitReverse(float* data, int64_t n) {
   });
 }
 
-// The butterflies of complex values k0 .. k0+kc-1 of every block of one stage.
-// `base` is data + 1 (the first sample); blocks are 2 mmax floats apart and
-// the partner of a value sits mmax floats above it. twr2, twi2 hold the
-// twiddle factors duplicated pairwise. Every variant below performs, per
-// value, tempr = wr*dr - wi*di and tempi = wr*di + wi*dr in double, then the
-// sum and difference rounded to 32 bits: identical results.
-using StageKernel = void (*)(float* base, int64_t n, int64_t mmax, int64_t k0, int64_t kc,
-                             const double* twr2, const double* twi2);
-
-void StageScalar(float* base, int64_t n, int64_t mmax, int64_t k0, int64_t kc, const double* twr2,
-                 const double* twi2) {
-  const int64_t istep = 2 * mmax;
-  for (int64_t b = 0; b < n; b += istep) {
-    float* lo = base + b + 2 * k0;
-    float* hi = lo + mmax;
-    for (int64_t k = 0; k < kc; ++k) {
-      const double wr = twr2[2 * k];
-      const double wi = twi2[2 * k];
-      const double dr = hi[2 * k];
-      const double di = hi[2 * k + 1];
-      const double tempr = wr * dr - wi * di;
-      const double tempi = wr * di + wi * dr;
-      const double ar = lo[2 * k];
-      const double ai = lo[2 * k + 1];
-      hi[2 * k] = ToSingle(ar - tempr);
-      hi[2 * k + 1] = ToSingle(ai - tempi);
-      lo[2 * k] = ToSingle(ar + tempr);
-      lo[2 * k + 1] = ToSingle(ai + tempi);
-    }
-  }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// Two complex values per vector: (dr, di) pairs as doubles; the swapped
-// pairs times (wi, wi) and addsub give (wr*dr - wi*di, wr*di + wi*dr).
-__attribute__((target("avx2"))) inline void ButterflyAvx2(float* lo, float* hi, __m256d wr,
-                                                          __m256d wi) {
-  const __m256d d = _mm256_cvtps_pd(_mm_loadu_ps(hi));
-  const __m256d l = _mm256_cvtps_pd(_mm_loadu_ps(lo));
-  const __m256d t =
-      _mm256_addsub_pd(_mm256_mul_pd(wr, d), _mm256_mul_pd(wi, _mm256_permute_pd(d, 0x5)));
-  _mm_storeu_ps(hi, _mm256_cvtpd_ps(_mm256_sub_pd(l, t)));
-  _mm_storeu_ps(lo, _mm256_cvtpd_ps(_mm256_add_pd(l, t)));
-}
-
-__attribute__((target("avx2"))) void StageAvx2(float* base, int64_t n, int64_t mmax, int64_t k0,
-                                               int64_t kc, const double* twr2, const double* twi2) {
-  const int64_t istep = 2 * mmax;
-  if (kc == 1) {
-    // The first stage: one butterfly per block of four floats; two blocks
-    // at a time, regrouped into (lo, lo) and (hi, hi) vectors.
-    const __m256d wr = _mm256_set1_pd(twr2[0]);
-    const __m256d wi = _mm256_set1_pd(twi2[0]);
-    float* p = base + 2 * k0;
-    int64_t b = 0;
-    for (; b + 2 * istep <= n; b += 2 * istep) {
-      const __m256d x0 = _mm256_cvtps_pd(_mm_loadu_ps(p + b));
-      const __m256d x1 = _mm256_cvtps_pd(_mm_loadu_ps(p + b + istep));
-      const __m256d l = _mm256_permute2f128_pd(x0, x1, 0x20);
-      const __m256d d = _mm256_permute2f128_pd(x0, x1, 0x31);
-      const __m256d t =
-          _mm256_addsub_pd(_mm256_mul_pd(wr, d), _mm256_mul_pd(wi, _mm256_permute_pd(d, 0x5)));
-      const __m256d nl = _mm256_add_pd(l, t);
-      const __m256d nh = _mm256_sub_pd(l, t);
-      _mm_storeu_ps(p + b, _mm256_cvtpd_ps(_mm256_permute2f128_pd(nl, nh, 0x20)));
-      _mm_storeu_ps(p + b + istep, _mm256_cvtpd_ps(_mm256_permute2f128_pd(nl, nh, 0x31)));
-    }
-    if (b < n) StageScalar(base + b, n - b, mmax, k0, kc, twr2, twi2);
-    return;
-  }
-  // kc is even here: the stage sizes and run lengths are powers of two.
-  for (int64_t b = 0; b < n; b += istep) {
-    float* lo = base + b + 2 * k0;
-    float* hi = lo + mmax;
-    for (int64_t k = 0; k < kc; k += 2)
-      ButterflyAvx2(lo + 2 * k, hi + 2 * k, _mm256_loadu_pd(twr2 + 2 * k),
-                    _mm256_loadu_pd(twi2 + 2 * k));
-  }
-}
-
-StageKernel ChooseStageKernel() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? &StageAvx2 : &StageScalar;
-}
-#else
-StageKernel ChooseStageKernel() {
-  return &StageScalar;
-}
-#endif
-
-// Chosen on first use (not at load time, so a transform called from another
-// unit's static initialiser still finds it).
-StageKernel Stage() {
-  static const StageKernel kernel = ChooseStageKernel();
-  return kernel;
-}
-
 // Registers the twiddle sequences of Four1's stages on n floats (n >= 2);
 // returns the id of the first, the others follow in stage order.
 int AddFour1Stages(TwiddlePlan& plan, int64_t n, int sign) {
@@ -163,7 +63,7 @@ int AddFour1Stages(TwiddlePlan& plan, int64_t n, int sign) {
 // (BeginPrepare done) is spread over these short stages, whose factors need
 // none of it.
 void Four1Stages(float* data, int64_t n, TwiddlePlan& plan, int first) {
-  const StageKernel stage = Stage();
+  const auto stage = dsp_detail::Kernels().four1Stage;
   BitReverse(data, n);
   constexpr int64_t kBlock = 1024;                 // floats
   constexpr int64_t kBlockedFactors = kBlock / 2;  // all factors of those stages
@@ -206,97 +106,9 @@ void Four1Stages(float* data, int64_t n, TwiddlePlan& plan, int first) {
   }
 }
 
-// FFTReal's separation of the packed halves for i = k0+2 .. k0+len+1 (factor
-// u of the run belongs to i = k0 + u + 2): value i1, i2 at the front pairs
-// with i3, i4 mirrored from the back.
-using SeparateKernel = void (*)(float* data, int64_t nc, double c1, double c2, int64_t k0,
-                                int64_t len, const double* twr2, const double* twi2);
-
-void SeparateScalar(float* data, int64_t nc, double c1, double c2, int64_t k0, int64_t len,
-                    const double* twr2, const double* twi2) {
-  for (int64_t u = 0; u < len; ++u) {
-    const double wr = twr2[2 * u];
-    const double wi = twi2[2 * u];
-    const int64_t i = k0 + u + 2;
-    const int64_t i1 = 2 * i - 1;
-    const int64_t i2 = i1 + 1;
-    const int64_t i3 = 2 * nc + 3 - i2;
-    const int64_t i4 = i3 + 1;
-    const double h1r = c1 * (static_cast<double>(data[i1]) + data[i3]);
-    const double h1i = c1 * (static_cast<double>(data[i2]) - data[i4]);
-    const double h2r = -c2 * (static_cast<double>(data[i2]) + data[i4]);
-    const double h2i = c2 * (static_cast<double>(data[i1]) - data[i3]);
-    data[i1] = ToSingle(h1r + wr * h2r - wi * h2i);
-    data[i2] = ToSingle(h1i + wr * h2i + wi * h2r);
-    data[i3] = ToSingle(h1r - wr * h2r + wi * h2i);
-    data[i4] = ToSingle(-h1i + wr * h2i + wi * h2r);
-  }
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// Two values i, i+1 per vector, lanes (re, im). With P = (a1, a2) from the
-// front and Q = (a3, a4) from the back, S = P + Q and D = P - Q give
-// H1 = (c1 S.re, c1 D.im) and H2 = (-c2 S.im, c2 D.re); then the front is
-// addsub(H1 + wr H2, wi swap(H2)) and the back (h1r + -(wr h2r), -h1i + wr h2i)
-// + wi swap(H2): per element the operations of the scalar rule.
-__attribute__((target("avx2"))) void SeparateAvx2(float* data, int64_t nc, double c1, double c2,
-                                                  int64_t k0, int64_t len, const double* twr2,
-                                                  const double* twi2) {
-  const __m256d vc1 = _mm256_set1_pd(c1);
-  const __m256d vc2 = _mm256_setr_pd(-c2, c2, -c2, c2);
-  const __m256d oddSign = _mm256_setr_pd(0.0, -0.0, 0.0, -0.0);
-  const __m256d evenSign = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0);
-  int64_t u = 0;
-  // Front and back blocks of the pair must not meet (they do at the middle).
-  for (; u + 1 < len && 4 * (k0 + u + 3) < 2 * nc - 1; u += 2) {
-    const int64_t i = k0 + u + 2;
-    float* front = data + 2 * i - 1;
-    float* back = data + 2 * nc + 1 - 2 * i;  // values i+1, i
-    const __m256d p = _mm256_cvtps_pd(_mm_loadu_ps(front));
-    const __m256d q =
-        _mm256_permute2f128_pd(_mm256_cvtps_pd(_mm_loadu_ps(back)), _mm256_setzero_pd(), 0x01);
-    const __m256d sum = _mm256_add_pd(p, q);
-    const __m256d dif = _mm256_sub_pd(p, q);
-    const __m256d h1 = _mm256_mul_pd(vc1, _mm256_blend_pd(sum, dif, 0xA));
-    const __m256d x =
-        _mm256_blend_pd(_mm256_permute_pd(sum, 0x5), _mm256_permute_pd(dif, 0x5), 0xA);
-    const __m256d h2 = _mm256_mul_pd(vc2, x);
-    const __m256d wr = _mm256_loadu_pd(twr2 + 2 * u);
-    const __m256d wi = _mm256_loadu_pd(twi2 + 2 * u);
-    const __m256d a = _mm256_mul_pd(wr, h2);
-    const __m256d b = _mm256_mul_pd(wi, _mm256_permute_pd(h2, 0x5));
-    const __m256d f = _mm256_addsub_pd(_mm256_add_pd(h1, a), b);
-    const __m256d g = _mm256_add_pd(_mm256_xor_pd(h1, oddSign), _mm256_xor_pd(a, evenSign));
-    const __m256d bk = _mm256_add_pd(g, b);
-    _mm_storeu_ps(front, _mm256_cvtpd_ps(f));
-    _mm_storeu_ps(back, _mm256_cvtpd_ps(_mm256_permute2f128_pd(bk, bk, 0x01)));
-  }
-  // Leave the 256-bit state clean before the scalar tail: GCC turns that call
-  // into a sibling jump without the vzeroupper it puts before returns, and the
-  // dirty upper halves then slow every later SSE instruction of the process
-  // (libm's cosine, for one, runs at half speed).
-  _mm256_zeroupper();
-  if (u < len) SeparateScalar(data, nc, c1, c2, k0 + u, len - u, twr2 + 2 * u, twi2 + 2 * u);
-}
-
-SeparateKernel ChooseSeparateKernel() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") ? &SeparateAvx2 : &SeparateScalar;
-}
-#else
-SeparateKernel ChooseSeparateKernel() {
-  return &SeparateScalar;
-}
-#endif
-
-SeparateKernel Separate() {
-  static const SeparateKernel kernel = ChooseSeparateKernel();
-  return kernel;
-}
-
 void SeparateHalves(float* data, int64_t nc, double c1, double c2, const TwiddlePlan& plan,
                     int id) {
-  const SeparateKernel separate = Separate();
+  const auto separate = dsp_detail::Kernels().separateHalves;
   plan.ForEachRun(id, [&](int64_t k0, int64_t len, const double* twr2, const double* twi2) {
     separate(data, nc, c1, c2, k0, len, twr2, twi2);
   });

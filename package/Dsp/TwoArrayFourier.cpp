@@ -8,6 +8,7 @@
 
 #include "BitReversal.h"
 #include "DspCommon.h"
+#include "Kernels.h"
 #include "vandrel/Dsp.h"
 
 namespace vandrel {
@@ -30,66 +31,13 @@ void BitReverseTwoArrays(int64_t n, float* re, float* im) {
   });
 }
 
-// One sweep of butterflies over half-blocks r0/i0 and their partners r1/i1
-// (disjoint ranges) with twiddles tw; FFTJ's decimation in frequency.
-VANDREL_DSP_KERNEL void SweepFFTJ(int64_t count, float* __restrict r0, float* __restrict i0,
-                                  float* __restrict r1, float* __restrict i1,
-                                  const double* __restrict twr, const double* __restrict twi) {
-  for (int64_t t = 0; t < count; ++t) {
-    const double wr = twr[t];
-    const double wi = twi[t];
-    const double xt = static_cast<double>(r0[t]) - r1[t];
-    r0[t] = ToSingle(static_cast<double>(r0[t]) + r1[t]);
-    const double yt = static_cast<double>(i0[t]) - i1[t];
-    i0[t] = ToSingle(static_cast<double>(i0[t]) + i1[t]);
-    r1[t] = ToSingle(xt * wr + yt * wi);
-    i1[t] = ToSingle(yt * wr - xt * wi);
-  }
-}
-
-// The last stages of FFTJ have halves of 1, 2 or 4 values: there the sweep
-// runs across the blocks (span 2H apart) instead of along them.
-template <int H>
-VANDREL_DSP_KERNEL void SweepFFTJSmall(int64_t blocks, float* __restrict re, float* __restrict im,
-                                       const double* __restrict twr, const double* __restrict twi) {
-  for (int64_t b = 0; b < blocks; ++b) {
-    float* r0 = re + 2 * H * b;
-    float* i0 = im + 2 * H * b;
-    for (int t = 0; t < H; ++t) {
-      const double wr = twr[t];
-      const double wi = twi[t];
-      const double xt = static_cast<double>(r0[t]) - r0[t + H];
-      r0[t] = ToSingle(static_cast<double>(r0[t]) + r0[t + H]);
-      const double yt = static_cast<double>(i0[t]) - i0[t + H];
-      i0[t] = ToSingle(static_cast<double>(i0[t]) + i0[t + H]);
-      r0[t + H] = ToSingle(xt * wr + yt * wi);
-      i0[t + H] = ToSingle(yt * wr - xt * wi);
-    }
-  }
-}
-
-// FFTCooly's decimation-in-time butterflies, twiddles held in 32 bits.
-VANDREL_DSP_KERNEL void SweepCooly(int64_t count, float* __restrict r0, float* __restrict i0,
-                                   float* __restrict r1, float* __restrict i1,
-                                   const float* __restrict twr, const float* __restrict twi) {
-  for (int64_t t = 0; t < count; ++t) {
-    const double wr = twr[t];
-    const double wi = twi[t];
-    const double tr = wr * r1[t] - wi * i1[t];
-    const double ti = wr * i1[t] + wi * r1[t];
-    r1[t] = ToSingle(r0[t] - tr);
-    i1[t] = ToSingle(i0[t] - ti);
-    r0[t] = ToSingle(r0[t] + tr);
-    i0[t] = ToSingle(i0[t] + ti);
-  }
-}
-
 }  // namespace
 
 void FFTJ(int n, float* re, float* im) {
   if (re == nullptr || im == nullptr || !ValidTransformCount(n)) return;
   const int64_t nc = n;
   const int stages = std::countr_zero(static_cast<uint64_t>(nc));
+  const dsp_detail::DspKernels& kernels = dsp_detail::Kernels();
   double twr[kTwiddleChunk];
   double twi[kTwiddleChunk];
   int64_t half = nc;
@@ -106,15 +54,15 @@ void FFTJ(int n, float* re, float* im) {
       }
       if (half <= 4) {
         const int64_t blocks = nc / span;
-        if (half == 1) SweepFFTJSmall<1>(blocks, re, im, twr, twi);
-        if (half == 2) SweepFFTJSmall<2>(blocks, re, im, twr, twi);
-        if (half == 4) SweepFFTJSmall<4>(blocks, re, im, twr, twi);
+        // Halves of 1, 2, 4 values: kernels 0, 1, 2.
+        kernels.sweepFFTJSmall[std::countr_zero(static_cast<uint64_t>(half))](blocks, re, im, twr,
+                                                                              twi);
         continue;
       }
       for (int64_t b = 0; b < nc; b += span) {
         float* r0 = re + b + j0;
         float* i0 = im + b + j0;
-        SweepFFTJ(jc, r0, i0, r0 + half, i0 + half, twr, twi);
+        kernels.sweepFFTJ(jc, r0, i0, r0 + half, i0 + half, twr, twi);
       }
     }
   }
@@ -141,6 +89,7 @@ void FFTCooly(int n, float* re, float* im, int sign) {
   // One-based: the same permutation on re[1 .. n], im[1 .. n].
   BitReverseTwoArrays(nc, re + 1, im + 1);
   const double s = sign;
+  const auto sweep = dsp_detail::Kernels().sweepCooly;
   float twr[kTwiddleChunk];
   float twi[kTwiddleChunk];
   for (int64_t le = 1; le < nc; le *= 2) {
@@ -156,7 +105,7 @@ void FFTCooly(int n, float* re, float* im, int sign) {
       for (int64_t b = 1; b <= nc; b += le2) {
         float* r0 = re + b + j0;
         float* i0 = im + b + j0;
-        SweepCooly(jc, r0, i0, r0 + le, i0 + le, twr, twi);
+        sweep(jc, r0, i0, r0 + le, i0 + le, twr, twi);
       }
     }
   }

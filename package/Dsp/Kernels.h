@@ -1,0 +1,77 @@
+// The hot loops of the Dsp routines, one table per processor build.
+//
+// Each kernel is written once (Kernels_impl.h) and compiled once per build in
+// its own namespace with its own instruction-set flags (KernelsGeneric.cpp,
+// KernelsAvx2.cpp, KernelsAvx512.cpp). The routines reach them only through
+// the table of the build in use, chosen once as the engine chooses its own
+// (same rules, same VANDREL_BUILD). Every build performs the same IEEE
+// operations on the same operands in the same order per output: the build
+// changes the speed, never a bit of a result.
+#pragma once
+
+#include <cstdint>
+
+namespace vandrel::dsp_detail {
+
+// Lags summed together in one sweep over the samples by the correlation
+// kernels; each keeps its own running sum, so the lags are independent lanes.
+inline constexpr int64_t kLagBlock = 128;
+
+struct DspKernels {
+  const char* name;
+
+  // Four1's butterflies of complex values k0 .. k0+kc-1 of every block of one
+  // stage: `base` is data + 1 (the first sample) of n floats, blocks are
+  // 2 mmax floats apart and a value's partner sits mmax floats above it;
+  // twr2, twi2 hold the stage's twiddle factors duplicated pairwise. Per
+  // value: tempr = wr*dr - wi*di, tempi = wr*di + wi*dr in double, then sum
+  // and difference rounded to 32 bits.
+  void (*four1Stage)(float* base, int64_t n, int64_t mmax, int64_t k0, int64_t kc,
+                     const double* twr2, const double* twi2);
+
+  // FFTReal's separation of the packed halves for i = k0+2 .. k0+len+1 of the
+  // one-based data of 2 nc floats (factor u of the run belongs to
+  // i = k0 + u + 2, duplicated pairwise as for four1Stage).
+  void (*separateHalves)(float* data, int64_t nc, double c1, double c2, int64_t k0, int64_t len,
+                         const double* twr2, const double* twi2);
+
+  // FFTJ's decimation-in-frequency butterflies over count values of the
+  // half-blocks r0/i0 and their partners r1/i1 (disjoint ranges).
+  void (*sweepFFTJ)(int64_t count, float* r0, float* i0, float* r1, float* i1, const double* twr,
+                    const double* twi);
+  // FFTJ's last stages, halves of H = 1, 2, 4 values (index 0, 1, 2): the
+  // sweep runs across `blocks` blocks of 2H values.
+  void (*sweepFFTJSmall[3])(int64_t blocks, float* re, float* im, const double* twr,
+                            const double* twi);
+
+  // FFTCooly's decimation-in-time butterflies, twiddles held in 32 bits.
+  void (*sweepCooly)(int64_t count, float* r0, float* i0, float* r1, float* i1, const float* twr,
+                     const float* twi);
+
+  // AutoCorrelation: r[i + j] += x[i] * x[j], each r[k] receiving its
+  // products in ascending i; x holds n values, r 2n - 1.
+  void (*autoCorrelationRows)(int64_t n, const float* x, float* r);
+
+  // AutoCorrelation2's lags lag0 .. lag0 + count - 1 (count <= kLagBlock), out
+  // pointing at lag lag0's element: all lags >= 0, or all < 0. allFinite:
+  // no sample is infinite or NaN.
+  void (*nonNegativeLags)(int64_t n, const float* x, float* out, int64_t lag0, int64_t count);
+  void (*negativeLags)(int64_t n, const float* x, float* out, int64_t lag0, int64_t count,
+                       bool allFinite);
+};
+
+// The builds' tables, indexed by KVXOS_BUILD_* (dsp/kvxos.h).
+extern const DspKernels kGenericKernels;
+extern const DspKernels kAvx2Kernels;
+extern const DspKernels kAvx512Kernels;
+extern const DspKernels* const kKernelBuilds[3];
+
+// The build in use (KVXOS_BUILD_*) and its table.
+int KernelBuild();
+const DspKernels& Kernels();
+
+// For tests: run build from now on; false (and no change) when this machine
+// cannot run it.
+bool ForceKernelBuild(int build);
+
+}  // namespace vandrel::dsp_detail

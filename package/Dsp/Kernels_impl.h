@@ -1,0 +1,319 @@
+// The kernels of the Dsp routines, written once and compiled once per
+// processor build: the includer opens the build's namespace and compiles with
+// the build's flags. The compiler vectorises the plain loops for the build's
+// instruction set; where it cannot see the lanes (Four1's stages, FFTReal's
+// separation) an AVX2 form written with intrinsics serves the AVX2 and
+// AVX-512 builds. Every form performs per output the operations of the plain
+// loop in its order (contraction is off), so the builds agree bit for bit.
+//
+// Nothing here may reach a function shared with the other builds: an inline
+// function from a common header, compiled here with wider instructions, could
+// be the copy the linker keeps for all of them. Hence the own helpers below
+// and no standard header beyond the types of Kernels.h.
+// No include guard: included once per build.
+
+inline float ToSingle(double v) {
+  return static_cast<float>(v);
+}
+
+inline int64_t Max64(int64_t a, int64_t b) {
+  return a > b ? a : b;
+}
+
+// ---- Four1's stages --------------------------------------------------------
+
+void Four1StageScalar(float* base, int64_t n, int64_t mmax, int64_t k0, int64_t kc,
+                      const double* twr2, const double* twi2) {
+  const int64_t istep = 2 * mmax;
+  for (int64_t b = 0; b < n; b += istep) {
+    float* lo = base + b + 2 * k0;
+    float* hi = lo + mmax;
+    for (int64_t k = 0; k < kc; ++k) {
+      const double wr = twr2[2 * k];
+      const double wi = twi2[2 * k];
+      const double dr = hi[2 * k];
+      const double di = hi[2 * k + 1];
+      const double tempr = wr * dr - wi * di;
+      const double tempi = wr * di + wi * dr;
+      const double ar = lo[2 * k];
+      const double ai = lo[2 * k + 1];
+      hi[2 * k] = ToSingle(ar - tempr);
+      hi[2 * k + 1] = ToSingle(ai - tempi);
+      lo[2 * k] = ToSingle(ar + tempr);
+      lo[2 * k + 1] = ToSingle(ai + tempi);
+    }
+  }
+}
+
+#if defined(__AVX2__)
+// Two complex values per vector: (dr, di) pairs as doubles; the swapped
+// pairs times (wi, wi) and addsub give (wr*dr - wi*di, wr*di + wi*dr).
+inline void ButterflyAvx2(float* lo, float* hi, __m256d wr, __m256d wi) {
+  const __m256d d = _mm256_cvtps_pd(_mm_loadu_ps(hi));
+  const __m256d l = _mm256_cvtps_pd(_mm_loadu_ps(lo));
+  const __m256d t =
+      _mm256_addsub_pd(_mm256_mul_pd(wr, d), _mm256_mul_pd(wi, _mm256_permute_pd(d, 0x5)));
+  _mm_storeu_ps(hi, _mm256_cvtpd_ps(_mm256_sub_pd(l, t)));
+  _mm_storeu_ps(lo, _mm256_cvtpd_ps(_mm256_add_pd(l, t)));
+}
+
+void Four1Stage(float* base, int64_t n, int64_t mmax, int64_t k0, int64_t kc, const double* twr2,
+                const double* twi2) {
+  const int64_t istep = 2 * mmax;
+  if (kc == 1) {
+    // The first stage: one butterfly per block of four floats; two blocks
+    // at a time, regrouped into (lo, lo) and (hi, hi) vectors.
+    const __m256d wr = _mm256_set1_pd(twr2[0]);
+    const __m256d wi = _mm256_set1_pd(twi2[0]);
+    float* p = base + 2 * k0;
+    int64_t b = 0;
+    for (; b + 2 * istep <= n; b += 2 * istep) {
+      const __m256d x0 = _mm256_cvtps_pd(_mm_loadu_ps(p + b));
+      const __m256d x1 = _mm256_cvtps_pd(_mm_loadu_ps(p + b + istep));
+      const __m256d l = _mm256_permute2f128_pd(x0, x1, 0x20);
+      const __m256d d = _mm256_permute2f128_pd(x0, x1, 0x31);
+      const __m256d t =
+          _mm256_addsub_pd(_mm256_mul_pd(wr, d), _mm256_mul_pd(wi, _mm256_permute_pd(d, 0x5)));
+      const __m256d nl = _mm256_add_pd(l, t);
+      const __m256d nh = _mm256_sub_pd(l, t);
+      _mm_storeu_ps(p + b, _mm256_cvtpd_ps(_mm256_permute2f128_pd(nl, nh, 0x20)));
+      _mm_storeu_ps(p + b + istep, _mm256_cvtpd_ps(_mm256_permute2f128_pd(nl, nh, 0x31)));
+    }
+    if (b < n) Four1StageScalar(base + b, n - b, mmax, k0, kc, twr2, twi2);
+    return;
+  }
+  // kc is even here: the stage sizes and run lengths are powers of two.
+  for (int64_t b = 0; b < n; b += istep) {
+    float* lo = base + b + 2 * k0;
+    float* hi = lo + mmax;
+    for (int64_t k = 0; k < kc; k += 2)
+      ButterflyAvx2(lo + 2 * k, hi + 2 * k, _mm256_loadu_pd(twr2 + 2 * k),
+                    _mm256_loadu_pd(twi2 + 2 * k));
+  }
+}
+#else
+void Four1Stage(float* base, int64_t n, int64_t mmax, int64_t k0, int64_t kc, const double* twr2,
+                const double* twi2) {
+  Four1StageScalar(base, n, mmax, k0, kc, twr2, twi2);
+}
+#endif
+
+// ---- FFTReal's separation of the packed halves ----------------------------
+
+// Value i1, i2 at the front pairs with i3, i4 mirrored from the back.
+void SeparateHalvesScalar(float* data, int64_t nc, double c1, double c2, int64_t k0, int64_t len,
+                          const double* twr2, const double* twi2) {
+  for (int64_t u = 0; u < len; ++u) {
+    const double wr = twr2[2 * u];
+    const double wi = twi2[2 * u];
+    const int64_t i = k0 + u + 2;
+    const int64_t i1 = 2 * i - 1;
+    const int64_t i2 = i1 + 1;
+    const int64_t i3 = 2 * nc + 3 - i2;
+    const int64_t i4 = i3 + 1;
+    const double h1r = c1 * (static_cast<double>(data[i1]) + data[i3]);
+    const double h1i = c1 * (static_cast<double>(data[i2]) - data[i4]);
+    const double h2r = -c2 * (static_cast<double>(data[i2]) + data[i4]);
+    const double h2i = c2 * (static_cast<double>(data[i1]) - data[i3]);
+    data[i1] = ToSingle(h1r + wr * h2r - wi * h2i);
+    data[i2] = ToSingle(h1i + wr * h2i + wi * h2r);
+    data[i3] = ToSingle(h1r - wr * h2r + wi * h2i);
+    data[i4] = ToSingle(-h1i + wr * h2i + wi * h2r);
+  }
+}
+
+#if defined(__AVX2__)
+// Two values i, i+1 per vector, lanes (re, im). With P = (a1, a2) from the
+// front and Q = (a3, a4) from the back, S = P + Q and D = P - Q give
+// H1 = (c1 S.re, c1 D.im) and H2 = (-c2 S.im, c2 D.re); then the front is
+// addsub(H1 + wr H2, wi swap(H2)) and the back (h1r + -(wr h2r), -h1i + wr h2i)
+// + wi swap(H2): per element the operations of the scalar rule.
+void SeparateHalves(float* data, int64_t nc, double c1, double c2, int64_t k0, int64_t len,
+                    const double* twr2, const double* twi2) {
+  const __m256d vc1 = _mm256_set1_pd(c1);
+  const __m256d vc2 = _mm256_setr_pd(-c2, c2, -c2, c2);
+  const __m256d oddSign = _mm256_setr_pd(0.0, -0.0, 0.0, -0.0);
+  const __m256d evenSign = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0);
+  int64_t u = 0;
+  // Front and back blocks of the pair must not meet (they do at the middle).
+  for (; u + 1 < len && 4 * (k0 + u + 3) < 2 * nc - 1; u += 2) {
+    const int64_t i = k0 + u + 2;
+    float* front = data + 2 * i - 1;
+    float* back = data + 2 * nc + 1 - 2 * i;  // values i+1, i
+    const __m256d p = _mm256_cvtps_pd(_mm_loadu_ps(front));
+    const __m256d q =
+        _mm256_permute2f128_pd(_mm256_cvtps_pd(_mm_loadu_ps(back)), _mm256_setzero_pd(), 0x01);
+    const __m256d sum = _mm256_add_pd(p, q);
+    const __m256d dif = _mm256_sub_pd(p, q);
+    const __m256d h1 = _mm256_mul_pd(vc1, _mm256_blend_pd(sum, dif, 0xA));
+    const __m256d x =
+        _mm256_blend_pd(_mm256_permute_pd(sum, 0x5), _mm256_permute_pd(dif, 0x5), 0xA);
+    const __m256d h2 = _mm256_mul_pd(vc2, x);
+    const __m256d wr = _mm256_loadu_pd(twr2 + 2 * u);
+    const __m256d wi = _mm256_loadu_pd(twi2 + 2 * u);
+    const __m256d a = _mm256_mul_pd(wr, h2);
+    const __m256d b = _mm256_mul_pd(wi, _mm256_permute_pd(h2, 0x5));
+    const __m256d f = _mm256_addsub_pd(_mm256_add_pd(h1, a), b);
+    const __m256d g = _mm256_add_pd(_mm256_xor_pd(h1, oddSign), _mm256_xor_pd(a, evenSign));
+    const __m256d bk = _mm256_add_pd(g, b);
+    _mm_storeu_ps(front, _mm256_cvtpd_ps(f));
+    _mm_storeu_ps(back, _mm256_cvtpd_ps(_mm256_permute2f128_pd(bk, bk, 0x01)));
+  }
+  // Leave the 256-bit state clean before the scalar tail: GCC turns that call
+  // into a sibling jump without the vzeroupper it puts before returns, and the
+  // dirty upper halves then slow every later SSE instruction of the process
+  // (libm's cosine, for one, runs at half speed).
+  _mm256_zeroupper();
+  if (u < len)
+    SeparateHalvesScalar(data, nc, c1, c2, k0 + u, len - u, twr2 + 2 * u, twi2 + 2 * u);
+}
+#else
+void SeparateHalves(float* data, int64_t nc, double c1, double c2, int64_t k0, int64_t len,
+                    const double* twr2, const double* twi2) {
+  SeparateHalvesScalar(data, nc, c1, c2, k0, len, twr2, twi2);
+}
+#endif
+
+// ---- FFTJ and FFTCooly -----------------------------------------------------
+
+void SweepFFTJ(int64_t count, float* __restrict r0, float* __restrict i0, float* __restrict r1,
+               float* __restrict i1, const double* __restrict twr, const double* __restrict twi) {
+  for (int64_t t = 0; t < count; ++t) {
+    const double wr = twr[t];
+    const double wi = twi[t];
+    const double xt = static_cast<double>(r0[t]) - r1[t];
+    r0[t] = ToSingle(static_cast<double>(r0[t]) + r1[t]);
+    const double yt = static_cast<double>(i0[t]) - i1[t];
+    i0[t] = ToSingle(static_cast<double>(i0[t]) + i1[t]);
+    r1[t] = ToSingle(xt * wr + yt * wi);
+    i1[t] = ToSingle(yt * wr - xt * wi);
+  }
+}
+
+template <int H>
+void SweepFFTJSmall(int64_t blocks, float* __restrict re, float* __restrict im,
+                    const double* __restrict twr, const double* __restrict twi) {
+  for (int64_t b = 0; b < blocks; ++b) {
+    float* r0 = re + 2 * H * b;
+    float* i0 = im + 2 * H * b;
+    for (int t = 0; t < H; ++t) {
+      const double wr = twr[t];
+      const double wi = twi[t];
+      const double xt = static_cast<double>(r0[t]) - r0[t + H];
+      r0[t] = ToSingle(static_cast<double>(r0[t]) + r0[t + H]);
+      const double yt = static_cast<double>(i0[t]) - i0[t + H];
+      i0[t] = ToSingle(static_cast<double>(i0[t]) + i0[t + H]);
+      r0[t + H] = ToSingle(xt * wr + yt * wi);
+      i0[t + H] = ToSingle(yt * wr - xt * wi);
+    }
+  }
+}
+
+void SweepCooly(int64_t count, float* __restrict r0, float* __restrict i0, float* __restrict r1,
+                float* __restrict i1, const float* __restrict twr, const float* __restrict twi) {
+  for (int64_t t = 0; t < count; ++t) {
+    const double wr = twr[t];
+    const double wi = twi[t];
+    const double tr = wr * r1[t] - wi * i1[t];
+    const double ti = wr * i1[t] + wi * r1[t];
+    r1[t] = ToSingle(r0[t] - tr);
+    i1[t] = ToSingle(i0[t] - ti);
+    r0[t] = ToSingle(r0[t] + tr);
+    i0[t] = ToSingle(i0[t] + ti);
+  }
+}
+
+// ---- Correlation -----------------------------------------------------------
+
+// Row by row: within a row every output element is distinct, so the row
+// vectorises, and each r[k] still receives its products in ascending i.
+void AutoCorrelationRows(int64_t n, const float* x, float* r) {
+  for (int64_t i = 0; i < n; ++i) {
+    const double xi = x[i];
+    float* ri = r + i;
+    for (int64_t j = 0; j < n; ++j)
+      ri[j] = ToSingle(static_cast<double>(ri[j]) + xi * static_cast<double>(x[j]));
+  }
+}
+
+// Adds the terms x[j] * 0 of the samples that fall outside the signal for a
+// lag. They change a running sum only when it is -0 (it becomes +0) or when a
+// sample is infinite or NaN (the sum becomes NaN); otherwise the sum stays.
+inline void AddZeroTerms(float& s, const float* x, int64_t j0, int64_t j1, bool allFinite) {
+  if (j0 >= j1) return;
+  if (allFinite && !(s == 0.0f && __builtin_signbit(s))) return;
+  for (int64_t j = j0; j < j1; ++j) s = ToSingle(static_cast<double>(s) + x[j] * 0.0);
+}
+
+inline void AddProduct(float& s, double a, float b) {
+  // a * b is exact in double (both 32-bit values).
+  s = ToSingle(static_cast<double>(s) + a * static_cast<double>(b));
+}
+
+// Lags lag0 .. lag0 + count - 1 (all >= 0): r at lag L (index L + n - 1)
+// collects x[j] * x[j + L] for j = 0 .. n-1-L, then the zero terms.
+void NonNegativeLags(int64_t n, const float* x, float* out, int64_t lag0, int64_t count) {
+  const int64_t common = n - (lag0 + count - 1);  // j < common is valid for every lag here
+  float acc[kLagBlock];
+  for (int64_t t = 0; t < count; ++t) acc[t] = out[t];
+  if (count == kLagBlock) {
+    for (int64_t j = 0; j < common; ++j) {
+      const double xj = x[j];
+      const float* xm = x + j + lag0;
+      for (int64_t t = 0; t < kLagBlock; ++t)
+        acc[t] = ToSingle(static_cast<double>(acc[t]) + xj * static_cast<double>(xm[t]));
+    }
+  } else {
+    for (int64_t j = 0; j < common; ++j)
+      for (int64_t t = 0; t < count; ++t) AddProduct(acc[t], x[j], x[j + lag0 + t]);
+  }
+  // The lags below the block's largest have a few more valid samples.
+  for (int64_t t = 0; t < count; ++t) {
+    const int64_t end = n - (lag0 + t);
+    for (int64_t j = Max64(common, 0); j < end; ++j) AddProduct(acc[t], x[j], x[j + lag0 + t]);
+  }
+  for (int64_t t = 0; t < count; ++t) out[t] = acc[t];
+}
+
+// Lags lag0 .. lag0 + count - 1 (all < 0): the leading samples j < -L have no
+// partner, so their zero terms come first, then x[j] * x[j + L] for
+// j = -L .. n-1.
+void NegativeLags(int64_t n, const float* x, float* out, int64_t lag0, int64_t count,
+                  bool allFinite) {
+  const int64_t start = -lag0;  // j >= start is valid for every lag here
+  float acc[kLagBlock];
+  for (int64_t t = 0; t < count; ++t) {
+    const int64_t lag = lag0 + t;
+    float s = out[t];
+    AddZeroTerms(s, x, 0, -lag, allFinite);
+    // Lags above the block's smallest start earlier than the common part.
+    for (int64_t j = -lag; j < start; ++j) AddProduct(s, x[j], x[j + lag]);
+    acc[t] = s;
+  }
+  if (count == kLagBlock) {
+    for (int64_t j = start; j < n; ++j) {
+      const double xj = x[j];
+      const float* xm = x + j + lag0;
+      for (int64_t t = 0; t < kLagBlock; ++t)
+        acc[t] = ToSingle(static_cast<double>(acc[t]) + xj * static_cast<double>(xm[t]));
+    }
+  } else {
+    for (int64_t j = start; j < n; ++j)
+      for (int64_t t = 0; t < count; ++t) AddProduct(acc[t], x[j], x[j + lag0 + t]);
+  }
+  for (int64_t t = 0; t < count; ++t) out[t] = acc[t];
+}
+
+// ---- The build's table -----------------------------------------------------
+
+inline constexpr DspKernels MakeTable(const char* name) {
+  return DspKernels{name,
+                    &Four1Stage,
+                    &SeparateHalves,
+                    &SweepFFTJ,
+                    {&SweepFFTJSmall<1>, &SweepFFTJSmall<2>, &SweepFFTJSmall<4>},
+                    &SweepCooly,
+                    &AutoCorrelationRows,
+                    &NonNegativeLags,
+                    &NegativeLags};
+}
