@@ -10,7 +10,15 @@
 namespace vandrel::host {
 
 // Exit codes; main() maps every failure to one of them.
-enum TExitCode { exSuccess = 0, exUsage = 1, exInputOutput = 2, exProcessing = 3 };
+enum TExitCode {
+  exSuccess = 0,
+  exUsage = 1,
+  exInputOutput = 2,
+  exProcessing = 3,
+  // Not a failure: a monitored value reached its alarm threshold, so that a
+  // script can act on it.
+  exAlarm = 4
+};
 
 // A command line the program cannot act on; main() prints the message and
 // the command's usage and exits with exUsage.

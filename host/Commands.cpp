@@ -6,7 +6,8 @@
 #define VANDREL_HOST_COMMANDS(X) \
   X(Palette)                     \
   X(Spectrum)                    \
-  X(Generate)
+  X(Generate)                    \
+  X(Monitor)
 
 namespace vandrel::host {
 
