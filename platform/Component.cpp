@@ -118,6 +118,10 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
 
 void TComponent::Notification(TComponent*, TOperation) {}
 
+void TComponent::GetChildren(std::vector<TComponent*>& Children) const {
+  Children.insert(Children.end(), FComponents.begin(), FComponents.end());
+}
+
 void TComponent::InsertComponent(TComponent* AComponent) {
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;

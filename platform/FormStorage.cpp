@@ -11,6 +11,8 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 
 #include "vandrel/platform/Component.h"
 #include "vandrel/platform/SysUtils.h"
@@ -448,7 +450,20 @@ class TBuilder {
         return 0;
       });
     }
-    for (auto& child : n.Children) Build(*child, c, nullptr, Existing != nullptr);
+    for (auto& child : n.Children) {
+      Build(*child, c, nullptr, Existing != nullptr);
+      Adoptions.push_back({c, child.get()});
+    }
+  }
+
+  // Hands each created component to the one it was stored inside.
+  void AdoptChildren() {
+    for (const auto& [parent, child] : Adoptions)
+      Guard(child->Line, child->Class->Name + " cannot be taken back by " + parent->ClassName(),
+            [&] {
+              parent->AdoptChild(child->Instance);
+              return 0;
+            });
   }
 
   void SetReferences() {
@@ -466,6 +481,7 @@ class TBuilder {
   std::vector<TComponent*> Tops;   // created components whose owner is not created here
   std::vector<TPropNode*> Deferred;
   std::vector<TComponent*> Targets;
+  std::vector<std::pair<TComponent*, const TObjectNode*>> Adoptions;
 };
 
 // Builds the tree of Root (a parsed, checked form); on failure destroys what
@@ -475,6 +491,7 @@ TComponent* BuildForm(TObjectNode& Root, TComponent* AOwner, TComponent* Existin
   try {
     b.Build(Root, AOwner, Existing, true);
     b.SetReferences();
+    b.AdoptChildren();
     for (TComponent* c : b.Order) {
       Guard(Root.Line, "Loading " + c->ClassName() + " failed", [&] {
         c->Loaded();
@@ -509,8 +526,40 @@ TComponent* ReadForm(const std::string& Text, TComponent* AOwner, TComponent* Ex
 // ---------------------------------------------------------------------------
 // Writing.
 
+// The components a form stores, as each one's GetChildren gives them.
+struct TStoredTree {
+  struct TNode {
+    const TComponent* Component;
+    std::vector<TNode> Children;
+  };
+  TNode Root;
+  std::unordered_set<const TComponent*> Stored;
+
+  explicit TStoredTree(const TComponent& R) : Root{&R, {}} { Collect(Root, 0); }
+
+  void Collect(TNode& N, int Depth) {
+    if (Depth >= kMaxDepth)
+      throw EWriteError("Components are nested more than " + std::to_string(kMaxDepth) + " deep");
+    Stored.insert(N.Component);
+    std::vector<TComponent*> children;
+    N.Component->GetChildren(children);
+    for (TComponent* c : children) {
+      // Only what a component owns can be stored inside it, once.
+      if (c == nullptr || c->Owner() != N.Component || Stored.count(c) != 0)
+        throw EWriteError("Cannot store the components of " + Label(*N.Component) +
+                          ": a child is not owned by it or is given twice");
+      N.Children.push_back(TNode{c, {}});
+      Collect(N.Children.back(), Depth + 1);
+    }
+  }
+
+  static std::string Label(const TComponent& C) {
+    return C.Name().empty() ? C.ClassName() : C.Name();
+  }
+};
+
 std::string ReferencePath(const TComponent* Target, const TComponent& Root, const TPropInfo& Prop,
-                          const TComponent& Holder) {
+                          const TComponent& Holder, const TStoredTree& Tree) {
   if (Target == nullptr) return "nil";
   auto fail = [&](const std::string& why) {
     throw EWriteError("Cannot store property " + Prop.Name + " of " +
@@ -527,6 +576,7 @@ std::string ReferencePath(const TComponent* Target, const TComponent& Root, cons
     c = c->Owner();
   }
   if (c == nullptr) fail("the referenced component is not part of the form");
+  if (Tree.Stored.count(Target) == 0) fail("the referenced component is not stored with the form");
   std::string path;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if ((*it)->Name().empty()) fail("the referenced component has no name");
@@ -537,7 +587,7 @@ std::string ReferencePath(const TComponent* Target, const TComponent& Root, cons
 }
 
 std::string FormatValue(const TPropInfo& Prop, const TPropValue& V, const TComponent& Root,
-                        const TComponent& Holder) {
+                        const TComponent& Holder, const TStoredTree& Tree) {
   switch (Prop.Kind) {
     case tkInteger:
       return std::to_string(std::get<int32_t>(V));
@@ -554,30 +604,32 @@ std::string FormatValue(const TPropInfo& Prop, const TPropValue& V, const TCompo
       return std::to_string(o);
     }
     case tkClass:
-      return ReferencePath(std::get<TComponent*>(V), Root, Prop, Holder);
+      return ReferencePath(std::get<TComponent*>(V), Root, Prop, Holder, Tree);
   }
   return {};
 }
 
-void WriteObject(std::string& Out, const TComponent& C, const TComponent& Root, int Depth) {
-  if (Depth >= kMaxDepth)
-    throw EWriteError("Components are nested more than " + std::to_string(kMaxDepth) + " deep");
+void WriteObject(std::string& Out, const TStoredTree::TNode& N, const TStoredTree& Tree,
+                 int Depth) {
+  const TComponent& C = *N.Component;
+  const TComponent& Root = *Tree.Root.Component;
   const std::string indent(static_cast<size_t>(Depth) * 2, ' ');
   Out += indent + "object " + (C.Name().empty() ? C.ClassName() : C.Name() + ": " + C.ClassName()) +
          "\n";
   for (const TPropInfo* p : C.ClassInfo().Properties()) {
     if (!p->IsStored(C)) continue;
-    Out += indent + "  " + p->Name + " = " + FormatValue(*p, p->Get(C), Root, C) + "\n";
+    Out += indent + "  " + p->Name + " = " + FormatValue(*p, p->Get(C), Root, C, Tree) + "\n";
   }
-  for (int i = 0; i < C.ComponentCount(); ++i) WriteObject(Out, *C.Components(i), Root, Depth + 1);
+  for (const TStoredTree::TNode& child : N.Children) WriteObject(Out, child, Tree, Depth + 1);
   Out += indent + "end\n";
 }
 
 }  // namespace
 
 std::string ComponentToString(const TComponent& Root) {
+  const TStoredTree tree(Root);
   std::string out;
-  WriteObject(out, Root, Root, 0);
+  WriteObject(out, tree.Root, tree, 0);
   return out;
 }
 

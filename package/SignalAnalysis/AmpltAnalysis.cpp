@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Links.h"
 #include "vandrel/Dsp.h"
 
 namespace vandrel {
@@ -74,10 +75,21 @@ TAmpltAnalysis::TAmpltAnalysis(TComponent* AOwner) : TAnalysis(AOwner) {
 TAmpltAnalysis::~TAmpltAnalysis() = default;
 
 void TAmpltAnalysis::SetMPoint(TSpectrumPoint* Value) {
-  FMPoint = Value;
+  analysis_detail::Relink(this, FMPoint, Value);
   FSpectrum = Value != nullptr ? Value->Spectrum() : nullptr;
   FAverage.clear();
   FDirty = true;
+}
+
+void TAmpltAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
+  TAnalysis::Notification(AComponent, Operation);
+  // A destroyed point takes its spectrum with it; runs do nothing until the
+  // host assigns another point.
+  if (Operation == opRemove && AComponent == FMPoint) {
+    FMPoint = nullptr;
+    FSpectrum = nullptr;
+    FAverage.clear();
+  }
 }
 
 void TAmpltAnalysis::SetTimeWindow(TTimeWindow Value) {

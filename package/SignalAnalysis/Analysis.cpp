@@ -30,8 +30,11 @@ void TAnalysisList::DeleteAnalysis(int Index) {
 void TAnalysisList::Delete(int) {}
 
 void TAnalysisList::AnalyzeData() {
+  // Unassigned entries (a collection's SetValue may leave them) are skipped;
+  // a run that shortens the list ends at its new end.
   const int count = Count();
-  for (int i = 0; i < count; ++i) Items(i)->AnalyzeData();
+  for (int i = 0; i < count && i < Count(); ++i)
+    if (TAnalysis* a = Items(i)) a->AnalyzeData();
 }
 
 const TClassInfo& TSklopAnaliz::StaticClassInfo() {

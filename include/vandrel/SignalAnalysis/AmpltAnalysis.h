@@ -32,6 +32,7 @@ class TAmpltAnalysis : public TAnalysis {
   TAveraging Averaging() const { return FAveraging; }
   int32_t ExponentialDecay() const { return FExponentialDecay; }
   uint32_t AveragedSpectrum() const { return FAveragedSpectrum; }
+  // Not owned; the link is dropped when the point is destroyed.
   TSpectrumPoint* MPoint() const { return FMPoint; }
   bool AutoCalculate() const { return FAutoCalculate; }
   // The decibel range that LogDBSpan stands for: 60, 90, 120 or 150.
@@ -64,6 +65,9 @@ class TAmpltAnalysis : public TAnalysis {
   // hold 2 NN + 1 elements; otherwise EInvalidOp is raised and Data is untouched.
   void ComplexFFT(int NN, float* Data, int ISign);
   void RealFFT(int NN, float* Data, int ISign);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   TSpectrumType FSpectrumType = atNormal;

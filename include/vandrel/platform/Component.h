@@ -55,6 +55,16 @@ class TComponent : public TPersistent {
   // Called by the form reader after all properties of a form have been read.
   virtual void Loaded() {}
 
+  // The components the form writer stores inside this one, in stored order;
+  // each must be one that this component owns. The default is every owned
+  // component in ownership order.
+  virtual void GetChildren(std::vector<TComponent*>& Children) const;
+  // Told by the form reader of each component it created inside this one, in
+  // stored order, once every property and reference of the form is set and
+  // before any Loaded(). A collection takes its members back this way; the
+  // default keeps Child as a plain owned component.
+  virtual void AdoptChild(TComponent* Child) { (void)Child; }
+
   // Links between components that do not own each other: AComponent is told
   // through Notification(this, opRemove) when this component is destroyed,
   // so that it can drop its reference. The registration goes both ways and
