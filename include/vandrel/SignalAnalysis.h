@@ -4,6 +4,7 @@
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/AmpltAnalysis.h"
 #include "vandrel/SignalAnalysis/Alarm.h"
+#include "vandrel/SignalAnalysis/FIRFilterAnalysis.h"
 #include "vandrel/SignalAnalysis/Collections.h"
 #include "vandrel/SignalAnalysis/ScalarAnalysis.h"
 #include "vandrel/SignalAnalysis/SignalGeneration.h"

@@ -6,6 +6,7 @@ namespace vandrel::SignalAnalysis {
 
 void Register() {
   RegisterComponents("DSP", {
+                                &TFIRAnalysis::StaticClassInfo(),
                                 &TSignal::StaticClassInfo(),
                                 &TFFTAnalysis::StaticClassInfo(),
                             });
