@@ -7,6 +7,7 @@
   X(Palette)                     \
   X(Spectrum)                    \
   X(Generate)                    \
+  X(Filter)                      \
   X(Monitor)
 
 namespace vandrel::host {

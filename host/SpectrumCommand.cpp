@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "FilterOptions.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis.h"
 #include "vandrel/Storing.h"
@@ -39,6 +40,7 @@ struct TSpectrumOptions {
   TAveraging Averaging = avNone;
   int Decay = 5;
   bool DCDump = false;
+  TFilterOptions Filter;  // filters the signal before the analysis
 };
 
 // Option values are the enumeration's value names without their two-letter
@@ -94,6 +96,7 @@ TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
     else if (a.Is("--scale")) o.Scale = ParseFloat("scale factor", a.Value());
     else if (a.Is("--averaging")) o.Averaging = static_cast<TAveraging>(ParseEnum("averaging", a.Value(), AveragingNames()));
     else if (a.Is("--decay")) o.Decay = ParseInt("decay", a.Value(), 1);
+    else if (ParseFilterOption(a, o.Filter, "--filter")) {}
     else if (a.Is("--span")) {
       o.Span = static_cast<TLogDBSpan>(ParseEnum("decibel span", a.Value(), LogDBSpanNames()));
     } else if (a.Is("--db")) {
@@ -253,6 +256,7 @@ int RunFile(const TSpectrumOptions& o) {
   TFFTAnalysis analysis(nullptr);
   Configure(analysis, o);
   analysis.SetMPoint(&point);
+  TRecordFilter filter(o.Filter, point, "spectrum");
   const int first = o.All ? 1 : o.Record;
   const int last = o.All ? reader.RecordCount() : o.Record;
   const bool progress = last - first >= 10;
@@ -268,6 +272,7 @@ int RunFile(const TSpectrumOptions& o) {
       ++failed;
       continue;
     }
+    filter.Process();
     analysis.AnalyzeData();
     if (k > first) std::printf("\n");
     Report(point, o, "# " + o.File + " record " + std::to_string(k) + ": " + Describe(point, o));
@@ -282,6 +287,8 @@ int RunSpectrum(const std::vector<std::string>& Args) {
   TSpectrumPoint point(nullptr);
   point.SetSensorUnits(o.Units);
   FillDemo(point);
+  TRecordFilter filter(o.Filter, point, "spectrum");
+  filter.Process();
   TFFTAnalysis analysis(nullptr);
   Configure(analysis, o);
   analysis.SetMPoint(&point);
@@ -324,7 +331,10 @@ extern const TCommand SpectrumCommand = {
     "  --dcdump          remove the mean before the transform\n"
     "  --lines K         how many lines to print (default 8)\n"
     "  --units TEXT      the sensor's unit (default mm/s for the demo)\n"
-    "  --csv             print the whole spectrum as CSV: frequency_hz,level,phase_deg\n",
+    "  --csv             print the whole spectrum as CSV: frequency_hz,level,phase_deg\n"
+    "\n"
+    "Filtering before the analysis (the filter runs on from record to record):\n"
+    "  --filter NAME       lowpass, highpass, bandpass, bandstop\n" VANDREL_FILTER_OPTIONS_HELP,
     RunSpectrum,
 };
 

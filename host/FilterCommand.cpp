@@ -1,0 +1,95 @@
+// vandrel filter: run the FIR filter over every record of a recording and
+// write the filtered records as a new recording.
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "FilterOptions.h"
+#include "RecordingInput.h"
+#include "vandrel/Storing.h"
+#include "vandrel/platform/SysUtils.h"
+
+namespace vandrel::host {
+
+namespace {
+
+struct TFilterCommandOptions {
+  std::string In, Out;
+  TFilterOptions Filter;
+};
+
+TFilterCommandOptions ParseOptions(const std::vector<std::string>& Args) {
+  TFilterCommandOptions o;
+  TArgs a(Args);
+  while (a.More()) {
+    const std::string arg = a.Next();
+    if (ParseFilterOption(a, o.Filter, "--type")) continue;
+    if (!arg.empty() && arg[0] == '-') throw EUsageError("unknown option '" + arg + "'");
+    if (o.In.empty())
+      o.In = arg;
+    else if (o.Out.empty())
+      o.Out = arg;
+    else
+      throw EUsageError("more than two files");
+  }
+  if (o.Out.empty()) throw EUsageError("give the recording to filter and the one to write: IN OUT");
+  const std::string ext = ExtractFileExt(o.Out);
+  if (ext != ".sgl" && ext != ".bin")
+    throw EUsageError("unsupported output file type '" + ext + "' (accepted: .sgl, .bin)");
+  if (!o.Filter.Given) throw EUsageError("give the filter: --type and its band");
+  return o;
+}
+
+int RunFilter(const std::vector<std::string>& Args) {
+  const TFilterCommandOptions o = ParseOptions(Args);
+  TRecordingInput input(o.In, "filter");
+  // Records are played at their own length into a time point, which keeps
+  // the filtered length as the filter makes it.
+  TTimePoint& point = input.Point();
+  TRecordFilter filter(o.Filter, point, "filter");
+  // Written beside OUT and saved at the end, so OUT may also be IN.
+  TRecordingWriter writer(o.Out);
+  const int32_t records = input.RecordCount();
+  const bool progress = records >= 10;
+  for (int32_t k = 1; k <= records; ++k) {
+    if (progress) std::fprintf(stderr, "\rrecord %d of %d", k, records);
+    // A record left out would join its neighbours as if they were one
+    // stream: nothing is written unless every record is filtered.
+    if (!input.Play(k))
+      throw std::runtime_error("record " + std::to_string(k) + " of " + o.In +
+                               " cannot be played; nothing written");
+    filter.Process();
+    writer.WriteRecord(point);
+  }
+  if (progress) std::fputc('\n', stderr);
+  writer.Close();
+  std::printf("%s: %d record%s of %s through a %s\n", o.Out.c_str(), records,
+              records == 1 ? "" : "s", o.In.c_str(), filter.Describe().c_str());
+  return exSuccess;
+}
+
+}  // namespace
+
+extern const TCommand FilterCommand = {
+    "filter",
+    "run a FIR filter over every record of a recording and write the result",
+    "usage: vandrel filter IN OUT --type NAME [filter options]\n"
+    "\n"
+    "Plays every record of IN (.sgl, .bin or .dat) at its own length, runs it\n"
+    "through a Kaiser-window FIR filter and writes the filtered records to OUT\n"
+    "(.sgl or .bin, by its extension; OUT may be IN). The filter is designed on\n"
+    "the first record; its state runs on from record to record, so records cut\n"
+    "from one signal are filtered as that signal. A lowpass filter passes up to\n"
+    "centre + bandwidth/2, a highpass filter from centre - bandwidth/2.\n"
+    "\n"
+    "  IN                  the recording to filter\n"
+    "  OUT                 the recording to write\n"
+    "  --type NAME         lowpass, highpass, bandpass, bandstop\n" VANDREL_FILTER_OPTIONS_HELP
+    "\n"
+    "example: vandrel filter in.sgl out.sgl --type lowpass --centre 100 --transition1 20\n",
+    RunFilter,
+};
+
+}  // namespace vandrel::host

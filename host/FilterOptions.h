@@ -1,0 +1,76 @@
+// The FIR filter options shared by `vandrel filter` and `vandrel spectrum`,
+// and the filter that runs over the records a command plays.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Command.h"
+#include "vandrel/MeasuringPoint.h"
+#include "vandrel/SignalAnalysis/FIRFilterAnalysis.h"
+
+namespace vandrel::host {
+
+struct TFilterOptions {
+  bool Given = false;  // any filter option was given
+  TFilterType Type = ftLowPass;
+  float Centre = 0;
+  float Bandwidth = 0;
+  float Transition1 = 0;
+  float Transition2 = 0;
+  float Attenuation = 60;
+  int Up = 1;
+  int Down = 1;
+};
+
+// Takes the current argument of A when it is a filter option (with its
+// value) and answers true; false for any other argument. TypeOption names
+// the option of the filter type ("--type", or "--filter" where --type means
+// something else).
+bool ParseFilterOption(TArgs& A, TFilterOptions& O, const char* TypeOption);
+
+// The lines of a command's help that describe the filter options after the
+// filter type (lowpass, highpass, bandpass, bandstop).
+#define VANDREL_FILTER_OPTIONS_HELP                                                     \
+  "  --centre F          centre of the pass band (of the stop band for bandstop), Hz\n" \
+  "  --bandwidth B       width of that band around the centre, Hz (default 0)\n"        \
+  "  --transition1 W     width of the transition below the band (bandpass,\n"           \
+  "                      bandstop) or above it (lowpass), Hz\n"                         \
+  "  --transition2 W     width of the transition above the band (bandpass,\n"           \
+  "                      bandstop) or below it (highpass), Hz\n"                        \
+  "  --attenuation DB    stop-band attenuation, up to 150 dB (default 60)\n"            \
+  "  --up U, --down D    resample by U/D (default 1); frequencies are in Hz of\n"       \
+  "                      the signal, levels are kept\n"
+
+// The filter of a command: designed from the options on the first block and
+// again when a block's length or time span differs from the one before (the
+// delay line then restarts); otherwise each block continues the stream of
+// the one before. Does nothing when no filter option was given.
+class TRecordFilter {
+ public:
+  // Point must outlive the filter. Command names the command in diagnostics.
+  TRecordFilter(const TFilterOptions& Options, TMeasuringPoint& Point, const std::string& Command);
+
+  bool Given() const { return FOptions.Given; }
+  // Filters the signal the point holds, in place. Raises EUsageError when
+  // the options do not fit the point's signal (a band beyond its Nyquist
+  // frequency, a length that the decimation does not divide, a resampled
+  // length that a spectrum point cannot hold) and std::runtime_error when the
+  // filter cannot be designed.
+  void Process();
+  // The design in use: type, band, attenuation, taps, resampling.
+  std::string Describe() const;
+
+ private:
+  void Design();
+
+  TFilterOptions FOptions;
+  TMeasuringPoint& FPoint;
+  std::string FCommand;
+  TFIRFilterAnalysis FFilter;
+  bool FDesigned = false;
+  int32_t FLength = 0;
+  float FSpan = 0;
+};
+
+}  // namespace vandrel::host
