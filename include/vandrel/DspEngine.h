@@ -7,13 +7,17 @@
 // The engine reports bad arguments itself (its report box) and then returns
 // without touching outputs or records; nothing is returned to the package.
 //
-// A translation unit includes either this header or the engine's dsp/kvx.h,
-// not both: they declare the same C entry points over their own record types.
+// Everything the engine declares comes from its own header, dsp/kvx.h, which
+// this one builds on: the entry points and records are the engine's, named
+// here in the package's namespace as well. The flag set's elements are
+// ordinals in their own scope (TKvxFourierTrOption::KVX_Forw is 0), apart from
+// the engine's bit masks of the same names (KVX_Forw is 1).
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 
+#include "dsp/kvx.h"
 #include "vandrel/DspEngine/Records.h"
 
 namespace vandrel {
@@ -24,7 +28,7 @@ constexpr ArrayIndex ArrayIndexMax = 99999999;
 
 // Element i of TKvxFourierTrOptions is bit i of the engine's flag word.
 // KVX_Bit11 names the one bit without meaning, so that ordinals match bits.
-enum TKvxFourierTrOption {
+enum class TKvxFourierTrOption {
   KVX_Forw,
   KVX_Inv,
   KVX_Init,
@@ -43,7 +47,8 @@ enum TKvxFourierTrOption {
   KVX_DoFastMMX
 };
 
-// A set of TKvxFourierTrOption, 16 bits wide; Bits() is the engine's flag word.
+// A set of TKvxFourierTrOption, 16 bits wide; Bits() is the engine's flag word
+// (the KVX_ bit masks of dsp/kvx.h).
 class TKvxFourierTrOptions {
  public:
   constexpr TKvxFourierTrOptions() = default;
@@ -85,27 +90,20 @@ class TKvxFourierTrOptions {
 
 static_assert(sizeof(TKvxFourierTrOptions) == 2);
 
-extern "C" {
-
-// FIR filtering. taps: tapsLen >= 1 coefficients, taps[0] for the newest
-// sample; dlyl: null or the history (oldest first). The engine allocates the
-// filter's buffers; kvxFirFree releases them.
-void kvxsFirInit(const float* taps, ArrayIndex tapsLen, const float* dlyl, FirState* state);
-void kvxsFirInitMr(const float* taps, ArrayIndex tapsLen, const float* dlyl, int32_t upFactor,
-                   int32_t upPhase, int32_t downFactor, int32_t downPhase, FirState* state);
-void kvxFirFree(FirState* state);
-// One sample through a single-rate filter (0 for a multi-rate one, reported).
-float kvxsFir(FirState* state, float sample);
-// numIters * downFactor inputs into numIters * upFactor outputs; the arrays
-// must not overlap.
-void kvxsbFir(FirState* state, const float* inSamps, float* outSamps, ArrayIndex numIters);
-
-// Noise generators; block calls continue one sequence.
-void kvxsRandUniInit(float seed, float low, float high, UniformRandState* state);
-void kvxsbRandUni(UniformRandState* state, float* samps, ArrayIndex sampsLen);
-void kvxsRandGausInit(float seed, float mean, float stdDev, GaussRandState* state);
-void kvxsbRandGaus(GaussRandState* state, float* samps, ArrayIndex sampsLen);
-
-}  // extern "C"
+// The nine entry points, in binding order: FIR filtering (taps: tapsLen >= 1
+// coefficients, taps[0] for the newest sample; dlyl: null or the history,
+// oldest first; the engine allocates the filter's buffers and kvxFirFree
+// releases them) and the noise generators (block calls continue one
+// sequence). Their parameter lists are checked against the binding's at
+// compile time.
+using ::kvxsFirInit;
+using ::kvxsFirInitMr;
+using ::kvxFirFree;
+using ::kvxsFir;
+using ::kvxsbFir;
+using ::kvxsRandUniInit;
+using ::kvxsbRandUni;
+using ::kvxsRandGausInit;
+using ::kvxsbRandGaus;
 
 }  // namespace vandrel

@@ -9,6 +9,14 @@ function(run)
   endif()
 endfunction()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+# The test helpers stay with the sources; the package's headers need the
+# engine's.
+if(EXISTS ${prefix}/include/vandrel/testing)
+  message(FATAL_ERROR "test helpers were installed: ${prefix}/include/vandrel/testing")
+endif()
+if(NOT EXISTS ${prefix}/include/dsp/kvx.h)
+  message(FATAL_ERROR "dsp/kvx.h, which vandrel/DspEngine.h includes, was not installed")
+endif()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build)

@@ -11,6 +11,7 @@ namespace vandrel {
 namespace {
 
 TEST(KvxFourierTrOptions, ElementIIsBitI) {
+  using enum TKvxFourierTrOption;  // the ordinals, not dsp/kvx.h's bit masks
   EXPECT_EQ((TKvxFourierTrOptions{KVX_Forw, KVX_OutRCPack}).Bits(), 257);
   const uint16_t want[16] = {1,   2,   4,    8,    16,   32,   64,    128,
                              256, 512, 1024, 2048, 4096, 8192, 16384, 32768};
@@ -18,8 +19,8 @@ TEST(KvxFourierTrOptions, ElementIIsBitI) {
     const auto o = static_cast<TKvxFourierTrOption>(i);
     EXPECT_EQ(TKvxFourierTrOptions{o}.Bits(), want[i]) << i;
   }
-  EXPECT_EQ(KVX_Bit11, 11);
-  EXPECT_EQ(KVX_DoFastMMX, 15);
+  EXPECT_EQ(static_cast<int>(KVX_Bit11), 11);
+  EXPECT_EQ(static_cast<int>(KVX_DoFastMMX), 15);
   TKvxFourierTrOptions s{KVX_Inv, KVX_NoScale};
   EXPECT_TRUE(s.Contains(KVX_NoScale));
   s.Exclude(KVX_NoScale);
