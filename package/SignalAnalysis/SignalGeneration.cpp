@@ -18,6 +18,7 @@ constexpr int64_t kCounterLimit = 2000000000;
 // Samples computed per pass: the arguments of a pass are prepared in one
 // vector-friendly loop, then the sines, then the stores.
 constexpr int kChunk = 256;
+constexpr float kMaxSingle = std::numeric_limits<float>::max();
 
 // The runtime's pseudo-random integers, for the noise seeds: a 32-bit linear
 // congruential generator, Random(n) = (seed * n) >> 32. Per thread, so that
@@ -52,12 +53,12 @@ float ToSample(double x) {
 // written so that a bad value leaves exactly the samples before it.
 void StorePass(const double* x, float* Samples, int Count) {
   float out[kChunk];
-  bool bad = false;
+  int bad = 0;
   for (int j = 0; j < Count; ++j) {
     out[j] = static_cast<float>(x[j]);
-    bad |= !std::isfinite(out[j]);
+    bad |= !(std::fabs(out[j]) <= kMaxSingle);  // also true for NaN
   }
-  if (bad) {
+  if (bad != 0) {
     int j = 0;
     while (std::isfinite(out[j])) ++j;
     std::memcpy(Samples, out, static_cast<size_t>(j) * sizeof(float));
@@ -68,9 +69,9 @@ void StorePass(const double* x, float* Samples, int Count) {
 
 // A noise block written by the engine is checked after the fact.
 void CheckWritten(const float* Samples, int32_t N) {
-  bool bad = false;
-  for (int32_t i = 0; i < N; ++i) bad |= !std::isfinite(Samples[i]);
-  if (bad) SampleOutOfRange();
+  int bad = 0;
+  for (int32_t i = 0; i < N; ++i) bad |= !(std::fabs(Samples[i]) <= kMaxSingle);
+  if (bad != 0) SampleOutOfRange();
 }
 
 // One component of the sine-based types: th(F, P) = pi (2 F T k / (N FDV) + P / 180).
