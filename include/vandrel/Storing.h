@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/platform/Component.h"
@@ -75,10 +76,10 @@ class TFileStoring : public TStorings {
   void SetInputError(bool Value) { FInputError = Value; }
   bool Active() const { return FActive; }
   void SetActive(bool Value) { FActive = Value; }
-  // The point that receives the records; not owned, and it must outlive
-  // this reader (or be unassigned first).
+  // The point that receives the records; not owned. The link is dropped
+  // when the point is destroyed, and playing without a point does nothing.
   TMeasuringPoint* MPoint() const { return FMPoint; }
-  void SetMPoint(TMeasuringPoint* Value) { FMPoint = Value; }
+  void SetMPoint(TMeasuringPoint* Value);
   // Records found by the last load.
   int32_t RecordCount() const { return FRecordCount; }
 
@@ -102,6 +103,9 @@ class TFileStoring : public TStorings {
   // Plays ".sgl"/".bin" record Index; a record that cannot be played shows
   // "Invalid file parameter!".
   void ProcessRecord2(int32_t Index);
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   // One ".sgl"/".bin" record: Block holds the count as a float, the time
@@ -143,7 +147,9 @@ class TFileStoring : public TStorings {
 
 // Drives several readers with one record number, so that channels recorded
 // side by side advance together. The readers in the list are destroyed with
-// it.
+// it; a reader destroyed by someone else leaves the list. A stored form keeps
+// the readers this list owns as its child objects and reads them back into
+// the list; one owned elsewhere cannot be stored with it (EWriteError).
 class TFileStoringList : public TComponent {
   VANDREL_CLASS_INFO()
 
@@ -168,6 +174,12 @@ class TFileStoringList : public TComponent {
   void ProcessRecord(int32_t Index);
   // Sets MPoint of every reader in the list.
   void SetMPoint(TMeasuringPoint* MPoint);
+
+  void GetChildren(std::vector<TComponent*>& Children) const override;
+  void AdoptChild(TComponent* Child) override;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   TList FList{16};

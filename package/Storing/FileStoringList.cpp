@@ -1,7 +1,7 @@
-#include <algorithm>
 #include <vector>
 
 #include "vandrel/Storing.h"
+#include "vandrel/platform/MemberList.h"
 
 namespace vandrel {
 
@@ -14,39 +14,30 @@ const TClassInfo& TFileStoringList::StaticClassInfo() {
 TFileStoringList::TFileStoringList(TComponent* AOwner) : TComponent(AOwner) {}
 
 TFileStoringList::~TFileStoringList() {
-  // Pack the list and destroy each reader once, even one entered twice.
-  std::vector<TFileStoring*> readers;
-  for (int i = 0; i < FList.Count(); ++i) {
-    auto* r = static_cast<TFileStoring*>(FList.Items(i));
-    if (r != nullptr && std::find(readers.begin(), readers.end(), r) == readers.end())
-      readers.push_back(r);
-  }
-  FList.Clear();
-  for (TFileStoring* r : readers) delete r;
+  members::DestroyAll<TFileStoring>(*this, FList);
 }
 
 void TFileStoringList::Add(TFileStoring* Item) {
-  FList.Add(Item);
+  members::Add<TFileStoring>(*this, FList, Item);
 }
 
 TFileStoring* TFileStoringList::AddStorage(TMeasuringPoint* MPoint) {
   auto* reader = new TFileStoring(this);
   reader->SetMPoint(MPoint);
-  FList.Add(reader);
+  Add(reader);
   return reader;
 }
 
 void TFileStoringList::Delete(int32_t Index) {
-  if (Index >= FList.Count()) return;
-  FList.Delete(Index);
+  members::Remove(FList, Index);
 }
 
 TFileStoring* TFileStoringList::Value(int32_t Index) const {
-  return static_cast<TFileStoring*>(FList.Items(Index));
+  return members::At<TFileStoring>(FList, Index);
 }
 
 void TFileStoringList::SetValue(int32_t Index, TFileStoring* Item) {
-  FList.SetItems(Index, Item);
+  members::Put<TFileStoring>(*this, FList, Index, Item);
 }
 
 void TFileStoringList::ProcessRecord(int32_t Index) {
@@ -57,6 +48,19 @@ void TFileStoringList::ProcessRecord(int32_t Index) {
 void TFileStoringList::SetMPoint(TMeasuringPoint* MPoint) {
   for (int i = 0; i < FList.Count(); ++i)
     if (TFileStoring* r = Value(i)) r->SetMPoint(MPoint);
+}
+
+void TFileStoringList::GetChildren(std::vector<TComponent*>& Children) const {
+  members::StoredChildren<TFileStoring, TFileStoring>(*this, FList, Children);
+}
+
+void TFileStoringList::AdoptChild(TComponent* Child) {
+  members::AdoptChild<TFileStoring, TFileStoring>(*this, FList, Child);
+}
+
+void TFileStoringList::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove) members::Drop<TFileStoring>(FList, AComponent);
 }
 
 }  // namespace vandrel
