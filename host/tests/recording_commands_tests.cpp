@@ -1,0 +1,243 @@
+// Round trips through the program: what `vandrel generate` writes plays back
+// as the generator's own blocks, and `vandrel filter` output read back has
+// the tone of the stop band removed and no seams between records.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "vandrel/MeasuringPoint.h"
+#include "vandrel/SignalAnalysis.h"
+#include "vandrel/SignalAnalysis/SignalGeneration.h"
+#include "vandrel/Storing.h"
+
+namespace vandrel {
+namespace {
+
+class RecordingCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    FDir = std::filesystem::temp_directory_path() /
+           ("vandrel_host_" + std::to_string(std::random_device{}()) + "_" + info->name());
+    std::filesystem::create_directories(FDir);
+  }
+  void TearDown() override { std::filesystem::remove_all(FDir); }
+
+  std::string Path(const std::string& Name) const { return (FDir / Name).string(); }
+
+  // Runs the program with Args (no quoting needed) and answers its exit code.
+  static int Run(const std::string& Args) {
+    const std::string command = std::string(VANDREL_PROGRAM) + " " + Args + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Every record of File at its own length N (the reader pads to a power
+  // of two), joined.
+  static std::vector<float> ReadAll(const std::string& File, int32_t N, int32_t& Records,
+                                    float& Span) {
+    TTimePoint point;
+    TFileStoring reader;
+    reader.SetMPoint(&point);
+    reader.SetFileName(File);
+    reader.LoadFile();
+    Records = reader.RecordCount();
+    std::vector<float> all;
+    for (int32_t k = 1; k <= Records; ++k) {
+      reader.ProcessRecord(k);
+      Span = point.SampleTime();
+      all.insert(all.end(), point.TimeSignal()->Data(), point.TimeSignal()->Data() + N);
+    }
+    return all;
+  }
+
+  std::filesystem::path FDir;
+};
+
+struct TGenerateCase {
+  const char* Name;
+  const char* Extension;
+  TSignalType Type;
+  std::vector<float> Freq, Amp, Phase, Offset;
+  int32_t Length;
+  float Span;
+  int Records;
+  bool RealTime;
+};
+
+std::string List(const char* Option, const std::vector<float>& Values) {
+  if (Values.empty()) return "";
+  std::string s = std::string(" ") + Option + " ";
+  for (size_t i = 0; i < Values.size(); ++i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(Values[i]));
+    s += (i ? "," : "") + std::string(text);
+  }
+  return s;
+}
+
+TEST_F(RecordingCommandsTest, GeneratedRecordsPlayBackAsTheGeneratorsBlocks) {
+  const TGenerateCase cases[] = {
+      {"two sines, continuous",
+       ".sgl",
+       stSine,
+       {50, 120},
+       {1, 0.5f},
+       {30, 0},
+       {0.25f},
+       1000,
+       0.5f,
+       3,
+       true},
+      {"two sines, continuous",
+       ".bin",
+       stSine,
+       {50, 120},
+       {1, 0.5f},
+       {30, 0},
+       {0.25f},
+       1000,
+       0.5f,
+       3,
+       true},
+      {"square, every record anew", ".sgl", stSquare, {3}, {2}, {}, {1}, 37, 1, 2, false},
+      {"triangle", ".bin", stTriangle, {2.5f}, {0.1f}, {45}, {}, 777, 1, 2, true},
+      {"gaussian noise", ".sgl", stGaussNoise, {}, {}, {}, {0, 10}, 512, 2, 2, false},
+      {"chirp", ".sgl", stChirp, {10, 200}, {3}, {}, {}, 4096, 1, 1, false},
+  };
+  const char* typeNames[] = {"sine",     "impuls", "triangle",    "square",    "chirp",
+                             "multiply", "delta",  "randomnoise", "gaussnoise"};
+  for (const TGenerateCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + c.Extension);
+    const std::string file = Path(std::string("gen") + c.Extension);
+    char head[160];
+    std::snprintf(head, sizeof head, "generate %s --type %s --length %d --span %.9g --records %d%s",
+                  file.c_str(), typeNames[c.Type], c.Length, static_cast<double>(c.Span), c.Records,
+                  c.RealTime ? " --realtime" : "");
+    ASSERT_EQ(Run(head + List("--freq", c.Freq) + List("--amp", c.Amp) + List("--phase", c.Phase) +
+                  List("--offset", c.Offset)),
+              0);
+
+    int32_t records = 0;
+    float span = 0;
+    const std::vector<float> read = ReadAll(file, c.Length, records, span);
+    ASSERT_EQ(records, c.Records);
+    EXPECT_EQ(span, c.Span);
+
+    // The same blocks from the generator itself.
+    TTimePoint point;
+    point.SetLength(c.Length);
+    point.SetSampleTime(c.Span);
+    TSignalGeneration g;
+    g.SetMPoint(&point);
+    g.SetSignalType(c.Type);
+    using TSetter = void (TSignalGeneration::*)(float);
+    auto set = [&g](const std::vector<float>& V, TSetter A, TSetter B, TSetter C) {
+      const TSetter s[] = {A, B, C};
+      for (size_t i = 0; i < V.size(); ++i) (g.*s[i])(V[i]);
+    };
+    set(c.Freq, &TSignalGeneration::SetSF1, &TSignalGeneration::SetSF2, &TSignalGeneration::SetSF3);
+    set(c.Amp, &TSignalGeneration::SetSA1, &TSignalGeneration::SetSA2, &TSignalGeneration::SetSA3);
+    set(c.Phase, &TSignalGeneration::SetSP1, &TSignalGeneration::SetSP2,
+        &TSignalGeneration::SetSP3);
+    set(c.Offset, &TSignalGeneration::SetDC1, &TSignalGeneration::SetDC2,
+        &TSignalGeneration::SetDC3);
+    g.SetRealTime(c.RealTime);
+    std::vector<float> expected;
+    for (int k = 0; k < c.Records; ++k) {
+      g.ProcessData();
+      ASSERT_FALSE(g.ParameterError());
+      const float* d = point.TimeSignal()->Data();
+      expected.insert(expected.end(), d, d + c.Length);
+    }
+    ASSERT_EQ(read.size(), expected.size());
+    for (size_t j = 0; j < read.size(); ++j)
+      ASSERT_EQ(std::bit_cast<uint32_t>(read[j]), std::bit_cast<uint32_t>(expected[j]))
+          << "sample " << j << ": " << read[j] << " for " << expected[j];
+  }
+}
+
+TEST_F(RecordingCommandsTest, FilterRemovesTheStopBandToneWithoutSeamsBetweenRecords) {
+  // 50 Hz and 300 Hz of amplitude 1, 4096 samples per second, four records
+  // of one continuous signal; a low-pass filter passing 100 Hz and stopping
+  // from 150 Hz by 60 dB.
+  const std::string in = Path("two_tone.bin"), out = Path("low.sgl");
+  ASSERT_EQ(Run("generate " + in +
+                " --freq 50,300 --amp 1,1 --length 4096 --span 1 --records 4 --realtime"),
+            0);
+  ASSERT_EQ(Run("filter " + in + " " + out + " --type lowpass --centre 100 --transition1 50"), 0);
+  int32_t records = 0;
+  float span = 0;
+  const std::vector<float> x = ReadAll(out, 4096, records, span);
+  ASSERT_EQ(records, 4);
+  EXPECT_EQ(span, 1.0f);
+
+  // Records 2 to 4 are past the filter's start-up (fewer taps than a
+  // record): a steady 50 Hz sine there, seams included. The amplitudes come
+  // from a direct transform in double over those three whole seconds.
+  const size_t first = 4096, n = 3 * 4096;
+  auto amplitude = [&](double F, double& C, double& S) {
+    C = S = 0;
+    for (size_t j = 0; j < n; ++j) {
+      const double w = 2 * M_PI * F * static_cast<double>(j) / 4096;
+      C += x[first + j] * std::cos(w);
+      S += x[first + j] * std::sin(w);
+    }
+    C *= 2.0 / n;
+    S *= 2.0 / n;
+    return std::hypot(C, S);
+  };
+  double c50 = 0, s50 = 0, c300 = 0, s300 = 0;
+  EXPECT_NEAR(amplitude(50, c50, s50), 1.0, 2e-3);
+  EXPECT_LT(amplitude(300, c300, s300), 1e-3);
+  double worst = 0;
+  for (size_t j = 0; j < n; ++j) {
+    const double w = 2 * M_PI * 50 * static_cast<double>(j) / 4096;
+    worst = std::max(worst, std::abs(x[first + j] - (c50 * std::cos(w) + s50 * std::sin(w))));
+  }
+  EXPECT_LT(worst, 2e-3);
+
+  // Filtering in place: OUT may be IN.
+  ASSERT_EQ(Run("filter " + in + " " + in + " --type highpass --centre 200 --transition2 50"), 0);
+  const std::vector<float> h = ReadAll(in, 4096, records, span);
+  ASSERT_EQ(records, 4);
+  double c = 0, s = 0;
+  for (size_t j = 0; j < n; ++j) {
+    const double w = 2 * M_PI * 50 * static_cast<double>(j) / 4096;
+    c += h[first + j] * std::cos(w);
+    s += h[first + j] * std::sin(w);
+  }
+  EXPECT_LT(std::hypot(c, s) * 2.0 / n, 1e-3);
+}
+
+TEST_F(RecordingCommandsTest, FailuresWriteNothing) {
+  const std::string out = Path("out.sgl");
+  EXPECT_EQ(Run("generate " + out + " --type gaussnoise --amp 0 --offset 0"), 3);
+  EXPECT_EQ(Run("filter " + Path("missing.sgl") + " " + out +
+                " --type lowpass --centre 10 --transition1 5"),
+            2);
+  ASSERT_EQ(Run("generate " + Path("in.sgl") + " --length 1000 --span 1"), 0);
+  // A band beyond the Nyquist frequency of 500 Hz, and a length that a
+  // decimation by 3 does not divide.
+  EXPECT_EQ(
+      Run("filter " + Path("in.sgl") + " " + out + " --type lowpass --centre 480 --transition1 50"),
+      1);
+  EXPECT_EQ(Run("filter " + Path("in.sgl") + " " + out +
+                " --type lowpass --centre 50 --transition1 50 --down 3"),
+            1);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(FDir))
+    names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"in.sgl"});
+}
+
+}  // namespace
+}  // namespace vandrel
