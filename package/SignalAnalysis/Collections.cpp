@@ -162,6 +162,62 @@ void TTimeList::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 // ---------------------------------------------------------------------------
+// TFIRList
+
+const TClassInfo& TFIRList::StaticClassInfo() {
+  static const TClassInfo Info = MakeClassInfo<TFIRList, TComponent>("TFIRList", {});
+  return Info;
+}
+
+TFIRList::TFIRList(TComponent* AOwner) : TComponent(AOwner) {}
+
+TFIRList::~TFIRList() {
+  members::DestroyAll<TFIRAnalysis>(*this, FList);
+}
+
+void TFIRList::Add(TFIRAnalysis* Item) {
+  members::Add<TFIRAnalysis>(*this, FList, Item);
+}
+
+TFIRAnalysis* TFIRList::AddFIR(TMeasuringPoint* MPoint) {
+  auto* filter = new TFIRAnalysis(this);
+  filter->SetMPoint(MPoint);
+  Add(filter);
+  return filter;
+}
+
+void TFIRList::Delete(int Index) {
+  members::Remove(FList, Index);
+}
+
+TFIRAnalysis* TFIRList::Value(int Index) const {
+  return members::At<TFIRAnalysis>(FList, Index);
+}
+
+void TFIRList::SetValue(int Index, TFIRAnalysis* Item) {
+  members::Put<TFIRAnalysis>(*this, FList, Index, Item);
+}
+
+void TFIRList::ProcessData() {
+  const int count = Count();
+  for (int i = 0; i < count && i < Count(); ++i)
+    if (TFIRAnalysis* f = Value(i)) f->ProcessData();
+}
+
+void TFIRList::GetChildren(std::vector<TComponent*>& Children) const {
+  members::StoredChildren<TFIRAnalysis, TFIRAnalysis>(*this, FList, Children);
+}
+
+void TFIRList::AdoptChild(TComponent* Child) {
+  members::AdoptChild<TFIRAnalysis, TFIRAnalysis>(*this, FList, Child);
+}
+
+void TFIRList::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove) members::Drop<TFIRAnalysis>(FList, AComponent);
+}
+
+// ---------------------------------------------------------------------------
 // TSignalList
 
 const TClassInfo& TSignalList::StaticClassInfo() {

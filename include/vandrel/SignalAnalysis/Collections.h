@@ -19,6 +19,7 @@
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/AmpltAnalysis.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
+#include "vandrel/SignalAnalysis/FIRFilterAnalysis.h"
 #include "vandrel/SignalAnalysis/SignalGeneration.h"
 #include "vandrel/SignalAnalysis/TimeAnalysis.h"
 #include "vandrel/SignalAnalysis/Types.h"
@@ -107,6 +108,41 @@ class TTimeList : public TAnalysisList {
  private:
   template <class F>
   void ForEach(F Apply);
+};
+
+// FIR filters driven as one.
+class TFIRList : public TComponent {
+  VANDREL_CLASS_INFO()
+
+ public:
+  explicit TFIRList(TComponent* AOwner = nullptr);
+  ~TFIRList() override;
+
+  int Count() const { return FList.Count(); }
+  // Appends Item (null leaves an unassigned entry); destroyed with the
+  // collection unless removed first.
+  void Add(TFIRAnalysis* Item);
+  // Creates a TFIRAnalysis owned by this collection with MPoint set to
+  // MPoint (may be null), appends it and answers it.
+  TFIRAnalysis* AddFIR(TMeasuringPoint* MPoint);
+  // Entry Index leaves the list without being destroyed; Index >= Count() is
+  // ignored, a negative one raises EListError.
+  void Delete(int Index);
+  TFIRAnalysis* Value(int Index) const;
+  TFIRAnalysis* GetValue(int Index) const { return Value(Index); }
+  void SetValue(int Index, TFIRAnalysis* Item);
+  // Filters with each member listed at the call, in list order, so filters
+  // on one point run as a chain.
+  void ProcessData();
+
+  void GetChildren(std::vector<TComponent*>& Children) const override;
+  void AdoptChild(TComponent* Child) override;
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  TList FList{16};
 };
 
 // Signal generators driven as one.

@@ -371,6 +371,91 @@ TEST(SignalList, AHostDestroyedMemberLeavesTheList) {
   list.ProcessData();
 }
 
+// A spectrum point of 1024 samples over 1 s holding a fixed pseudo-random
+// signal.
+void FillNoise(TSpectrumPoint& point, uint32_t seed) {
+  point.SetLength(1024);
+  point.SetSampleTime(1.0f);
+  float* data = point.TimeSignal()->Data();
+  for (int j = 0; j < 1024; ++j) {
+    seed = seed * 1664525u + 1013904223u;
+    data[j] = static_cast<float>(seed >> 8) / 16777216.0f - 0.5f;
+  }
+}
+
+// A low-pass (pass band up to Center + 25 Hz) on the filter's point.
+void DesignLowPass(TFIRAnalysis& filter, float Center) {
+  filter.SetCenterFrequency(Center);
+  filter.SetBandwidth(50);
+  filter.SetTransitionBW1(10);
+}
+
+TEST(FIRList, AddFIRDeleteAndDestroy) {
+  TWatcher watcher;
+  TTimePoint point;
+  auto list = std::make_unique<TFIRList>();
+  TFIRAnalysis* first = list->AddFIR(&point);
+  TFIRAnalysis* second = list->AddFIR(&point);
+  EXPECT_EQ(first->ClassName(), "TFIRAnalysis");
+  EXPECT_EQ(first->MPoint(), &point);
+  EXPECT_EQ(first->Owner(), list.get());
+  watcher.Watch(first);
+  watcher.Watch(second);
+
+  list->Delete(list->Count());
+  EXPECT_EQ(list->Count(), 2);
+  EXPECT_THROW(list->Delete(-1), EListError);
+  list->Delete(0);
+  ASSERT_EQ(list->Count(), 1);
+  EXPECT_EQ(list->GetValue(0), second);
+  EXPECT_THROW(list->Value(1), EListError);
+  EXPECT_THROW(list->SetValue(-1, first), EListError);
+
+  auto* hosted = new TFIRAnalysis(nullptr);
+  list->Add(hosted);
+  delete hosted;  // leaves the list
+  EXPECT_EQ(list->Count(), 1);
+  EXPECT_EQ(watcher.DestroyedCount(), 0);
+  list.reset();
+  EXPECT_EQ(watcher.Destroyed(first), 1);
+  EXPECT_EQ(watcher.Destroyed(second), 1);
+}
+
+// ProcessData runs every filter in list order: two filters on one point run
+// as a chain, exactly as the same filters called one after the other.
+TEST(FIRList, ProcessDataFiltersWithEveryMemberInOrder) {
+  std::array<TSpectrumPoint, 2> points;
+  std::array<TSpectrumPoint, 2> refs;
+  for (size_t p = 0; p < 2; ++p) {
+    FillNoise(points[p], 7 + static_cast<uint32_t>(p));
+    FillNoise(refs[p], 7 + static_cast<uint32_t>(p));
+  }
+  TFIRList list;
+  const std::array<size_t, 3> on{0, 1, 0};
+  const std::array<float, 3> center{100, 200, 50};
+  std::array<std::unique_ptr<TFIRAnalysis>, 3> alone;
+  for (size_t i = 0; i < 3; ++i) {
+    DesignLowPass(*list.AddFIR(&points[on[i]]), center[i]);
+    alone[i] = std::make_unique<TFIRAnalysis>();
+    alone[i]->SetMPoint(&refs[on[i]]);
+    DesignLowPass(*alone[i], center[i]);
+    ASSERT_TRUE(list.Value(static_cast<int>(i))->Initialized());
+  }
+  list.ProcessData();
+  for (auto& f : alone) f->ProcessData();
+  for (size_t p = 0; p < 2; ++p) {
+    ASSERT_EQ(points[p].Length(), refs[p].Length());
+    for (int j = 0; j < refs[p].Length(); ++j)
+      ASSERT_EQ(points[p].TimeSignal()->Data()[j], refs[p].TimeSignal()->Data()[j])
+          << p << " " << j;
+  }
+  TSpectrumPoint raw;
+  FillNoise(raw, 7);
+  EXPECT_NE(
+      std::vector<float>(raw.TimeSignal()->Data(), raw.TimeSignal()->Data() + 1024),
+      std::vector<float>(points[0].TimeSignal()->Data(), points[0].TimeSignal()->Data() + 1024));
+}
+
 // ---------------------------------------------------------------------------
 // Forms holding collections.
 
@@ -381,7 +466,8 @@ class CollectionFormTest : public ::testing::Test {
                                 &TTimePoint::StaticClassInfo(), &TFFTAnalysis::StaticClassInfo(),
                                 &TFFTList::StaticClassInfo(), &TTimeList::StaticClassInfo(),
                                 &TTimeAnalysis::StaticClassInfo(), &TSignalList::StaticClassInfo(),
-                                &TSignalGeneration::StaticClassInfo(), &TSignal::StaticClassInfo()})
+                                &TSignalGeneration::StaticClassInfo(), &TSignal::StaticClassInfo(),
+                                &TFIRList::StaticClassInfo(), &TFIRAnalysis::StaticClassInfo()})
       RegisterClass(*c);
   }
   void TearDown() override { UnRegisterModuleClasses(nullptr); }
@@ -431,6 +517,10 @@ TEST_F(CollectionFormTest, MembersReadBackInListOrderWithSettingsAndPoints) {
     signals->Add(published);
     auto* extra = new TSpectrumPoint(signals);  // owned, not a member: stays a plain child
     extra->SetName("Spare");
+    auto* filters = new TFIRList(&form);
+    filters->SetName("Filters");
+    filters->AddFIR(p2)->SetFilterType(ftHighPass);
+    filters->AddFIR(p1)->SetUpSample(2);
     text = ComponentToString(form);
   }
   EXPECT_EQ(text.find("wtFlatTop"), std::string::npos) << text;
@@ -466,6 +556,14 @@ TEST_F(CollectionFormTest, MembersReadBackInListOrderWithSettingsAndPoints) {
   EXPECT_EQ(published->MPoint(), p2);
   EXPECT_EQ(published->SF1(), 5.0f);
   EXPECT_NE(signals->FindComponent("Spare"), nullptr);
+
+  auto* filters = Find<TFIRList>(*form, "Filters");
+  ASSERT_NE(filters, nullptr);
+  ASSERT_EQ(filters->Count(), 2);
+  EXPECT_EQ(filters->Value(0)->MPoint(), p2);
+  EXPECT_EQ(filters->Value(0)->FilterType(), ftHighPass);
+  EXPECT_EQ(filters->Value(1)->MPoint(), p1);
+  EXPECT_EQ(filters->Value(1)->UpSample(), 2);
 
   EXPECT_EQ(ComponentToString(*form), text);
 
