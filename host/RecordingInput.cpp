@@ -1,6 +1,7 @@
 #include "RecordingInput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -37,6 +38,7 @@ TRecordingInput::TRecordingInput(const std::string& File, const std::string& Com
     if (FReader.RecordCount() == 0) throw EInOutError(File + ": the file holds no record");
     if (ext == ".sgl") ScanSgl(File);
     if (ext == ".bin") ScanBin(File);
+    if (ext == ".dat") ScanDat(File);
   } catch (...) {
     SetMessageDlgHandler(FPrevious);
     throw;
@@ -72,6 +74,35 @@ void TRecordingInput::ScanBin(const std::string& File) {
     const int32_t n = word();
     FCounts.push_back(n);
     stream.Seek(4 + 4 * static_cast<int64_t>(n), soCurrent);
+  }
+}
+
+void TRecordingInput::ScanDat(const std::string& File) {
+  // Record k's data line is line 4k - 1; its field 2 is the sample count,
+  // the text after the field's last blank, rounded as the reader rounds it.
+  // A count that does not convert is left 0: the reader refuses that record.
+  TTextFile text(File);
+  text.ReadLn();
+  text.ReadLn();
+  for (int32_t k = 0; k < FReader.RecordCount(); ++k) {
+    if (k > 0)
+      for (int i = 0; i < 3; ++i) text.ReadLn();
+    const std::string_view line = text.ReadLn();
+    std::string_view field = line;
+    for (int f = 0; f < 2 && !field.empty(); ++f) {
+      const size_t comma = field.find(',');
+      field = comma == std::string_view::npos ? std::string_view() : field.substr(comma + 1);
+    }
+    field = field.substr(0, field.find(','));
+    const size_t blank = field.rfind(' ');
+    if (blank != std::string_view::npos) field = field.substr(blank + 1);
+    double count = 0;
+    int32_t n = 0;
+    if (TryStrToFloat(field, count)) {
+      count = std::nearbyint(count);
+      if (count >= 1 && count <= TFileStoring::MaxPlayableCount) n = static_cast<int32_t>(count);
+    }
+    FCounts.push_back(n);
   }
 }
 

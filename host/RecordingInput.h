@@ -35,13 +35,14 @@ class TRecordingInput {
   // The sample counts the records announce, in record order.
   void ScanSgl(const std::string& File);
   void ScanBin(const std::string& File);
+  void ScanDat(const std::string& File);
 
   std::string FCommand;
   TMessageDlgHandler FPrevious;
   int FMessages = 0;
   TTimePoint FPoint;
   TFileStoring FReader;
-  std::vector<int32_t> FCounts;  // empty for ".dat": records keep the played length
+  std::vector<int32_t> FCounts;
   std::vector<float> FScratch;
 };
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -215,6 +216,43 @@ TEST_F(RecordingCommandsTest, FilterRemovesTheStopBandToneWithoutSeamsBetweenRec
     s += h[first + j] * std::sin(w);
   }
   EXPECT_LT(std::hypot(c, s) * 2.0 / n, 1e-3);
+}
+
+TEST_F(RecordingCommandsTest, FilteredRecordsKeepTheirLength) {
+  // Records of 1000 samples, which the reader plays padded to 1024: the
+  // filter sees and writes 1000 samples over the record's time span.
+  ASSERT_EQ(Run("generate " + Path("in.sgl") + " --length 1000 --span 0.5 --records 2"), 0);
+  std::string dat;
+  for (int k = 1; k <= 2; ++k) {
+    dat +=
+        "header\r\nrecord " + std::to_string(k) + "\r\nch1,run, 1000,x,0.0005,y,z,0.000244140625,0";
+    for (int j = 0; j < 1000; ++j)
+      dat += "," + std::to_string(16384 + static_cast<int>(std::lround(4096 * std::sin(j / 10.0))));
+    dat += "\r\nend\r\n";
+  }
+  std::ofstream(Path("in.dat"), std::ios::binary) << dat;
+
+  for (const char* input : {"in.sgl", "in.dat"}) {
+    SCOPED_TRACE(input);
+    const std::string out = Path("out.bin");
+    ASSERT_EQ(
+        Run("filter " + Path(input) + " " + out + " --type lowpass --centre 100 --transition1 100"),
+        0);
+    std::ifstream bin(out, std::ios::binary);
+    int32_t records = 0;
+    bin.read(reinterpret_cast<char*>(&records), 4);
+    ASSERT_EQ(records, 2);
+    for (int k = 0; k < 2; ++k) {
+      int32_t n = 0;
+      float span = 0;
+      bin.read(reinterpret_cast<char*>(&n), 4);
+      bin.read(reinterpret_cast<char*>(&span), 4);
+      EXPECT_EQ(n, 1000);
+      EXPECT_EQ(span, 0.5f);
+      bin.seekg(4 * n, std::ios::cur);
+    }
+    EXPECT_EQ(bin.peek(), std::char_traits<char>::eof());
+  }
 }
 
 TEST_F(RecordingCommandsTest, FailuresWriteNothing) {
