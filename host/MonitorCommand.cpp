@@ -139,10 +139,8 @@ class TChannelMonitor {
   // Runs the chain in the order its links need: extremes and mean first,
   // the crest factor last.
   void Analyze() {
-    for (TAnalysis* a : {static_cast<TAnalysis*>(&FExtremes), static_cast<TAnalysis*>(&FMean),
-                         static_cast<TAnalysis*>(&FStdDev), static_cast<TAnalysis*>(&FRms),
-                         static_cast<TAnalysis*>(&FPeak), static_cast<TAnalysis*>(&FCrest)})
-      a->AnalyzeData();
+    TAnalysis* const chain[] = {&FExtremes, &FMean, &FStdDev, &FRms, &FPeak, &FCrest};
+    for (TAnalysis* a : chain) a->AnalyzeData();
   }
   float Value(TIndicator Which) const {
     const TSValueAnalysis* values[] = {&FMean, &FStdDev, &FRms, &FPeak, &FCrest};
