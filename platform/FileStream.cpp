@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "vandrel/platform/SysUtils.h"
+
 namespace vandrel {
 
 namespace {
@@ -22,8 +24,7 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : FFileName
   errno = 0;
   FFile = std::fopen(FileName.c_str(), how);
   if (FFile == nullptr) {
-    const std::string verb = Mode == fmCreate ? "Cannot create file \"" : "Cannot open file \"";
-    const std::string msg = verb + FileName + "\". " + Reason(errno);
+    const std::string msg = FileErrorText(Mode == fmCreate ? "create" : "open", FileName, errno);
     if (Mode == fmCreate) throw EFCreateError(msg);
     throw EFOpenError(msg);
   }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "vandrel/platform/Exceptions.h"
+#include "vandrel/platform/SysUtils.h"
 
 namespace vandrel {
 
@@ -128,14 +129,13 @@ void TBitmap::SaveToFile(const std::string& FileName) const {
   std::FILE* f = std::fopen(FileName.c_str(), "wb");
   if (f == nullptr) {
     int err = errno;
-    throw EInOutError("Cannot create file \"" + FileName + "\". " + std::strerror(err), err);
+    throw EInOutError(FileErrorText("create", FileName, err), err);
   }
   size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
   int err = written == bytes.size() ? 0 : errno;
   if (std::fclose(f) != 0 && err == 0) err = errno ? errno : EIO;
   if (written != bytes.size() || err != 0)
-    throw EInOutError("Cannot write file \"" + FileName + "\". " + std::strerror(err ? err : EIO),
-                      err ? err : EIO);
+    throw EInOutError(FileErrorText("write", FileName, err ? err : EIO), err ? err : EIO);
 }
 
 }  // namespace vandrel

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -12,11 +14,9 @@
 
 namespace vandrel {
 
-namespace detail {
-std::atomic<char> gDecimalSeparator{'.'};
-}  // namespace detail
-
 namespace {
+
+std::atomic<char> gDecimalSeparator{'.'};
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -77,8 +77,12 @@ bool ParseUnsigned(const char* p, const char* e, double& Value) {
 
 }  // namespace
 
+char DecimalSeparator() {
+  return gDecimalSeparator.load(std::memory_order_relaxed);
+}
+
 void SetDecimalSeparator(char Value) {
-  detail::gDecimalSeparator.store(Value, std::memory_order_relaxed);
+  gDecimalSeparator.store(Value, std::memory_order_relaxed);
 }
 
 bool FileExists(const std::string& FileName) {
@@ -116,7 +120,10 @@ int32_t StrToInt(const std::string& S) {
   return v;
 }
 
-bool detail::TryStrToFloatFull(std::string_view S, double& Value) {
+namespace {
+
+// Any text TryStrToFloat accepts: blanks, signs, the host's separator.
+bool TryStrToFloatFull(std::string_view S, double& Value) {
   const char* p = S.data();
   const char* e = p + S.size();
   while (p != e && *p == ' ') ++p;
@@ -149,10 +156,57 @@ bool detail::TryStrToFloatFull(std::string_view S, double& Value) {
   return true;
 }
 
+}  // namespace
+
+bool TryStrToFloat(std::string_view S, double& Value) {
+  // Readers convert millions of values: the plain form of a number (no
+  // blanks, no '+', '.' as separator) goes straight to std::from_chars,
+  // whose grammar for it is TryStrToFloat's; everything else takes the full
+  // path.
+  const char* p = S.data();
+  const char* const e = p + S.size();
+  if (DecimalSeparator() == '.' && p != e) {
+    const char* d = p + (*p == '-');
+    if (d != e && (IsDigit(*d) || *d == '.')) {
+      double v;
+      const auto [ptr, ec] = std::from_chars(p, e, v, std::chars_format::general);
+      if (ptr == e && ec == std::errc()) {
+        Value = v;
+        return true;
+      }
+    }
+  }
+  return TryStrToFloatFull(S, Value);
+}
+
 double StrToFloat(const std::string& S) {
   double v = 0;
   if (!TryStrToFloat(S, v)) throw EConvertError("'" + S + "' is not a valid floating point value");
   return v;
+}
+
+std::unique_ptr<float[]> AllocFloats(size_t Count) {
+  try {
+    return std::make_unique_for_overwrite<float[]>(Count);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+}
+
+std::unique_ptr<float[]> AllocZeroedFloats(size_t Count) {
+  try {
+    return std::make_unique<float[]>(Count);
+  } catch (const std::bad_alloc&) {
+    throw EOutOfMemory();
+  }
+}
+
+std::string FileErrorText(std::string_view Verb, const std::string& FileName, int Code) {
+  std::string text = "Cannot ";
+  text.append(Verb);
+  text += " file \"" + FileName + "\". ";
+  text += Code != 0 ? std::strerror(Code) : "unknown error";
+  return text;
 }
 
 bool SameText(std::string_view A, std::string_view B) {

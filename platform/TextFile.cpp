@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vandrel/platform/Exceptions.h"
+#include "vandrel/platform/SysUtils.h"
 
 namespace vandrel {
 
@@ -12,9 +13,7 @@ namespace {
 constexpr std::size_t kInitialBuffer = std::size_t{1} << 20;
 
 [[noreturn]] void RaiseInOut(const std::string& What, const std::string& FileName, int Code) {
-  std::string msg = What + " \"" + FileName + "\"";
-  if (Code != 0) msg += ": " + std::string(std::strerror(Code));
-  throw EInOutError(msg, Code);
+  throw EInOutError(FileErrorText(What, FileName, Code), Code);
 }
 
 }  // namespace
@@ -23,7 +22,7 @@ void TTextFile::Reset(const std::string& FileName) {
   Close();
   errno = 0;
   std::FILE* f = std::fopen(FileName.c_str(), "rb");
-  if (f == nullptr) RaiseInOut("Cannot open file", FileName, errno);
+  if (f == nullptr) RaiseInOut("open", FileName, errno);
   // The buffer below is the only one: reads go straight into it.
   std::setvbuf(f, nullptr, _IONBF, 0);
   FFile = f;
@@ -61,7 +60,7 @@ bool TTextFile::Fill() {
     if (std::ferror(FFile)) {
       const int code = errno;
       std::clearerr(FFile);
-      RaiseInOut("Cannot read file", FFileName, code != 0 ? code : EIO);
+      RaiseInOut("read", FFileName, code != 0 ? code : EIO);
     }
     FAtFileEnd = true;
   }

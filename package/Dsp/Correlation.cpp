@@ -4,12 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "DspCommon.h"
 #include "Kernels.h"
 #include "vandrel/Dsp.h"
-#include "vandrel/platform/Exceptions.h"
+#include "vandrel/platform/SysUtils.h"
 
 namespace vandrel {
 
@@ -18,8 +17,7 @@ using dsp_detail::ToSingle;
 void Rotate(int n, int shift, float* data) {
   if (n <= 0 || data == nullptr || shift < 0 || shift > n) return;
   if (shift == 0 || shift == n) return;  // a full turn: nothing moves
-  std::unique_ptr<float[]> temp(new (std::nothrow) float[static_cast<size_t>(n)]);
-  if (!temp) throw EOutOfMemory();
+  const std::unique_ptr<float[]> temp = AllocFloats(static_cast<size_t>(n));
   const size_t tail = static_cast<size_t>(shift);
   const size_t head = static_cast<size_t>(n - shift);
   std::memcpy(temp.get(), data + head, tail * sizeof(float));  // last `shift` to the front

@@ -1,6 +1,7 @@
 // Helpers shared by the Dsp routines' sources; not part of the public interface.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace vandrel::dsp_detail {
@@ -17,8 +18,10 @@ inline constexpr double kPi = 3.14159265358979323846;
 // what a process can hold.
 inline constexpr int64_t kMaxTransformCount = int64_t{1} << 30;
 
+// The package's one power-of-two test (counts are signed: 0 and negative
+// counts are none).
 inline bool IsPowerOfTwo(int64_t n) {
-  return n > 0 && (n & (n - 1)) == 0;
+  return n > 0 && std::has_single_bit(static_cast<uint64_t>(n));
 }
 
 // A transform count the routines can run on: a power of two up to the cap.

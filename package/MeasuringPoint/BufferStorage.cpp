@@ -1,20 +1,13 @@
 #include "BufferStorage.h"
 
-#include <new>
-
 #include "vandrel/platform/Dialogs.h"
-#include "vandrel/platform/Exceptions.h"
+#include "vandrel/platform/SysUtils.h"
 
 namespace vandrel::detail {
 
 std::unique_ptr<float[]> AllocateSamples(int32_t Length) {
-  const size_t count = static_cast<size_t>(Length) + 1;
-  try {
-    // Value-initialised: every element, the spare included, reads 0.
-    return std::unique_ptr<float[]>(new float[count]());
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory();
-  }
+  // Every element, the spare included, reads 0.
+  return AllocZeroedFloats(static_cast<size_t>(Length) + 1);
 }
 
 bool CheckBufferIndex(int32_t Length, int32_t Index, bool ReportUndefinedLength) {

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
+#include "../Dsp/DspCommon.h"
 #include "Links.h"
 #include "vandrel/Dsp.h"
+#include "vandrel/platform/SysUtils.h"
 
 namespace vandrel {
 
@@ -13,15 +14,9 @@ namespace {
 
 // Storage that an analysis run allocates and releases; a failed allocation
 // surfaces as EOutOfMemory before anything of the point has been touched.
-std::unique_ptr<float[]> WorkBuffer(size_t count) {
-  try {
-    return std::unique_ptr<float[]>(new float[count]);
-  } catch (const std::bad_alloc&) {
-    throw EOutOfMemory();
-  }
-}
+std::unique_ptr<float[]> WorkBuffer(size_t count) { return AllocFloats(count); }
 
-bool IsPowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
+using dsp_detail::IsPowerOfTwo;
 
 }  // namespace
 

@@ -29,7 +29,7 @@ std::unique_ptr<float[]> TFileStoring::TRecordSlot::TakeBlock(int64_t Elements,
     BlockCapacity = Capacity;
   }
   Release();
-  if (!block) block = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(Elements));
+  if (!block) block = AllocFloats(static_cast<size_t>(Elements));
   return block;
 }
 

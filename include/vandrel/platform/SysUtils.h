@@ -1,26 +1,20 @@
 // Run-time helpers for file names and number texts: FileExists,
-// ExtractFileExt, and the string-to-number conversions that follow the
-// host's decimal separator.
+// ExtractFileExt, the string-to-number conversions that follow the host's
+// decimal separator, float arrays from the heap, and the wording of failed
+// file operations.
 #pragma once
 
-#include <atomic>
-#include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace vandrel {
 
-namespace detail {
-extern std::atomic<char> gDecimalSeparator;
-bool TryStrToFloatFull(std::string_view S, double& Value);
-}  // namespace detail
-
 // The decimal separator that StrToFloat and TryStrToFloat accept (default
 // '.'). The host sets it from its locale; it is one process-wide setting.
-inline char DecimalSeparator() {
-  return detail::gDecimalSeparator.load(std::memory_order_relaxed);
-}
+char DecimalSeparator();
 void SetDecimalSeparator(char Value);
 
 // True when FileName names an existing regular file (directories are not
@@ -49,26 +43,19 @@ int32_t StrToInt(const std::string& S);
 // Texts beyond the range of double fail; texts below it give 0 or a
 // subnormal. TryStrToFloat answers false for any other text (the empty text
 // included) and leaves Value alone.
-inline bool TryStrToFloat(std::string_view S, double& Value) {
-  // Readers convert millions of values: the plain form of a number (no
-  // blanks, no '+', '.' as separator) goes straight to std::from_chars,
-  // whose grammar for it is the one above; everything else takes the full path.
-  const char* p = S.data();
-  const char* const e = p + S.size();
-  if (DecimalSeparator() == '.' && p != e) {
-    const char* d = p + (*p == '-');
-    if (d != e && ((*d >= '0' && *d <= '9') || *d == '.')) {
-      double v;
-      const auto [ptr, ec] = std::from_chars(p, e, v, std::chars_format::general);
-      if (ptr == e && ec == std::errc()) {
-        Value = v;
-        return true;
-      }
-    }
-  }
-  return detail::TryStrToFloatFull(S, Value);
-}
+bool TryStrToFloat(std::string_view S, double& Value);
 // As TryStrToFloat; raises EConvertError "'S' is not a valid floating point value".
 double StrToFloat(const std::string& S);
+
+// Count floats from the heap, uninitialised (AllocFloats) or all 0
+// (AllocZeroedFloats). Raises EOutOfMemory when they cannot be had: the
+// package's one rule for a failed allocation.
+std::unique_ptr<float[]> AllocFloats(size_t Count);
+std::unique_ptr<float[]> AllocZeroedFloats(size_t Count);
+
+// The one wording of a failed file operation: Cannot <Verb> file "<FileName>".
+// followed by the system's text for the error number Code ("unknown error"
+// for 0). Verb: "open", "create", "read", "write", ...
+std::string FileErrorText(std::string_view Verb, const std::string& FileName, int Code);
 
 }  // namespace vandrel
