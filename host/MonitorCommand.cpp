@@ -2,19 +2,16 @@
 // run the scalar analyses on it and grade one of their values with an alarm,
 // as a condition-monitoring host does.
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Command.h"
+#include "OptionValues.h"
+#include "RecordingInput.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis.h"
-#include "vandrel/Storing.h"
-#include "vandrel/platform/Dialogs.h"
-#include "vandrel/platform/Exceptions.h"
 
 namespace vandrel::host {
 
@@ -31,14 +28,6 @@ struct TMonitorOptions {
   float Alarm = 0;
   std::string Units = "units";
 };
-
-float ParseThreshold(const std::string& Option, const std::string& Value) {
-  float v = 0;
-  auto [end, ec] = std::from_chars(Value.data(), Value.data() + Value.size(), v);
-  if (ec != std::errc() || end != Value.data() + Value.size() || !std::isfinite(v))
-    throw EUsageError("invalid " + Option + " '" + Value + "' (a finite number)");
-  return v;
-}
 
 TIndicator ParseIndicator(const std::string& Value) {
   std::string accepted;
@@ -58,10 +47,10 @@ TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
     if (a.Is("--indicator")) {
       o.Indicator = ParseIndicator(a.Value());
     } else if (a.Is("--warning")) {
-      o.Warning = ParseThreshold("warning threshold", a.Value());
+      o.Warning = ParseFloatOption("warning threshold", a.Value());
       warningGiven = true;
     } else if (a.Is("--alarm")) {
-      o.Alarm = ParseThreshold("alarm threshold", a.Value());
+      o.Alarm = ParseFloatOption("alarm threshold", a.Value());
       alarmGiven = true;
     } else if (a.Is("--units")) {
       o.Units = a.Value();
@@ -89,52 +78,24 @@ std::string LevelName(TAlarmLevel Level) {
   return s;
 }
 
-// Messages of the reader go to standard error, and a record whose playing
-// showed one is skipped.
-class TMessageWatch {
- public:
-  TMessageWatch() {
-    FPrevious =
-        SetMessageDlgHandler([this](const std::string& Msg, TMsgDlgType, TMsgDlgButtons, int) {
-          std::fprintf(stderr, "vandrel monitor: %s\n", Msg.c_str());
-          ++FCount;
-          return static_cast<int>(mrOk);
-        });
-  }
-  ~TMessageWatch() { SetMessageDlgHandler(FPrevious); }
-  TMessageWatch(const TMessageWatch&) = delete;
-  TMessageWatch& operator=(const TMessageWatch&) = delete;
-  int Count() const { return FCount; }
-
- private:
-  TMessageDlgHandler FPrevious;
-  int FCount = 0;
-};
-
-// The components a monitoring host wires up for one channel: the reader, the
-// point, the scalar chain and the alarm.
+// The components a monitoring host wires to a channel's point: the scalar
+// chain and the alarm.
 class TChannelMonitor {
  public:
-  explicit TChannelMonitor(const TMonitorOptions& o) {
-    FPoint.SetSensorUnits(o.Units);
-    FReader.SetMPoint(&FPoint);
-    FReader.SetFileName(o.File);
+  TChannelMonitor(TTimePoint& Point, const TMonitorOptions& o) {
     // The peak analysis reads the extremes that a time analysis stores in the
     // point's signal; scale 1 and no window leave them those of the samples.
-    FExtremes.SetMPoint(&FPoint);
-    FMean.SetMPoint(&FPoint);
+    FExtremes.SetMPoint(&Point);
+    FMean.SetMPoint(&Point);
     FStdDev.SetMeanAnalysis(&FMean);
     FRms.SetMeanAnalysis(&FMean);
     FPeak.SetMeanAnalysis(&FMean);
     FCrest.SetPeakAnalysis(&FPeak);
     FCrest.SetRMSAnalysis(&FStdDev);
-    FAlarm.SetMPoint(&FPoint);
+    FAlarm.SetMPoint(&Point);
     FAlarm.SetWarning(o.Warning);
     FAlarm.SetAlarm(o.Alarm);
   }
-
-  TFileStoring& Reader() { return FReader; }
-  const TTimePoint& Point() const { return FPoint; }
 
   // Runs the chain in the order its links need: extremes and mean first,
   // the crest factor last.
@@ -153,9 +114,6 @@ class TChannelMonitor {
   }
 
  private:
-  // Declared first, destroyed last: the others refer to it.
-  TTimePoint FPoint{nullptr};
-  TFileStoring FReader{nullptr};
   TTimeAnalysis FExtremes{nullptr};
   TMeanAnalysis FMean{nullptr};
   TStdDevAnalysis FStdDev{nullptr};
@@ -167,24 +125,13 @@ class TChannelMonitor {
 
 int RunMonitor(const std::vector<std::string>& Args) {
   const TMonitorOptions o = ParseOptions(Args);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(o.File, ec))
-    throw EInOutError("cannot open " + o.File + ": no such file");
-  const std::string ext = std::filesystem::path(o.File).extension().string();
-  if (ext != ".sgl" && ext != ".bin" && ext != ".dat")
-    throw EUsageError("unsupported file type '" + ext + "' (accepted: .sgl, .bin, .dat)");
-
-  TMessageWatch messages;
-  TChannelMonitor monitor(o);
-  TFileStoring& reader = monitor.Reader();
-  reader.LoadFile();
-  const int count = reader.RecordCount();
-  if (count == 0)
-    throw EInOutError(o.File + (reader.InputError() ? ": the file is damaged, no record to play"
-                                                    : ": the file holds no record"));
-  if (reader.InputError())
-    std::fprintf(stderr, "vandrel monitor: %s is damaged; playing the %d records read before it\n",
-                 o.File.c_str(), count);
+  // Each record is played at its own length: padded to a power of two, as
+  // the reader alone plays it, its zeros would enter every value.
+  TRecordingInput input(o.File, "monitor");
+  TTimePoint& point = input.Point();
+  point.SetSensorUnits(o.Units);
+  TChannelMonitor monitor(point, o);
+  const int count = input.RecordCount();
 
   const char* indicator = kIndicatorNames[o.Indicator];
   const std::string unit = o.Indicator == inCrest ? "" : " " + o.Units;
@@ -201,10 +148,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
   TAlarmLevel worstLevel = alGreen;
   for (int k = 1; k <= count; ++k) {
     if (progress) std::fprintf(stderr, "\rrecord %d of %d", k, count);
-    const int before = messages.Count();
-    reader.SetInputError(false);
-    reader.ProcessRecord(k);
-    if (messages.Count() != before || reader.InputError()) {
+    if (!input.Play(k)) {
       if (progress) std::fputc('\n', stderr);
       std::fprintf(stderr, "vandrel monitor: record %d skipped\n", k);
       ++failed;
@@ -212,7 +156,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
     }
     monitor.Analyze();
     const float value = monitor.Value(o.Indicator);
-    std::printf("%6d %9d %9g", k, monitor.Point().Length(), monitor.Point().SampleTime());
+    std::printf("%6d %9d %9g", k, point.Length(), point.SampleTime());
     for (int i = 0; i <= inCrest; ++i)
       std::printf(" %12.6g", monitor.Value(static_cast<TIndicator>(i)));
     // A value that is no number would grade green: it is reported instead.
@@ -269,10 +213,9 @@ extern const TCommand MonitorCommand = {
     "  --alarm A         alarm threshold, not below W\n"
     "  --units TEXT      the sensor's unit (default units)\n"
     "\n"
-    "The peak is the larger excursion of the signal from its mean; the crest\n"
-    "factor is the peak divided by the standard deviation. A record whose length\n"
-    "is not a power of two is played padded with zeros up to the next one, and\n"
-    "its values include the padding.\n"
+    "Each record is played at its own length. The peak is the larger excursion\n"
+    "of the signal from its mean; the crest factor is the peak divided by the\n"
+    "standard deviation.\n"
     "\n"
     "exit codes: 0 no record red, 4 at least one record red (also when others\n"
     "were skipped), 3 a record could not be played or graded, 1 usage,\n"
