@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
 
 #include "vandrel/platform/Exceptions.h"
+#include "vandrel/platform/FileStream.h"
 #include "vandrel/platform/SysUtils.h"
+#include "vandrel/platform/TextFile.h"
 
 namespace vandrel {
 namespace {
@@ -92,6 +96,40 @@ TEST(SysUtilsTest, StrToFloatFollowsTheDecimalSeparator) {
   SetDecimalSeparator('.');
   EXPECT_FALSE(TryStrToFloat("1,5", v));
   EXPECT_EQ(StrToFloat("1.5"), 1.5);
+}
+
+TEST(SysUtilsTest, FloatArraysRaiseOutOfMemory) {
+  const auto zeroed = AllocZeroedFloats(1000);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(zeroed[i], 0.0f) << i;
+  EXPECT_NE(AllocFloats(0), nullptr);
+  // A count whose byte size does not fit in the address space.
+  const size_t huge = std::numeric_limits<size_t>::max() / 2;
+  EXPECT_THROW(AllocFloats(huge), EOutOfMemory);
+  EXPECT_THROW(AllocZeroedFloats(huge), EOutOfMemory);
+}
+
+// Every failed open, create, read or write of the platform reads alike.
+TEST(SysUtilsTest, FailedFileOperationsShareOneWording) {
+  EXPECT_EQ(FileErrorText("open", "/a/b.sgl", ENOENT),
+            "Cannot open file \"/a/b.sgl\". " + std::string(std::strerror(ENOENT)));
+  EXPECT_EQ(FileErrorText("write", "x", 0), "Cannot write file \"x\". unknown error");
+
+  const std::string absent =
+      (std::filesystem::temp_directory_path() / "vandrel_sysutils_absent" / "f.sgl").string();
+  const std::string want = FileErrorText("open", absent, ENOENT);
+  try {
+    TTextFile f(absent);
+    ADD_FAILURE() << "opened " << absent;
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(std::string(e.what()), want);
+    EXPECT_EQ(e.ErrorCode(), ENOENT);
+  }
+  try {
+    TFileStream s(absent, fmOpenRead);
+    ADD_FAILURE() << "opened " << absent;
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(std::string(e.what()), want);
+  }
 }
 
 }  // namespace
