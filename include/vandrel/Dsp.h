@@ -189,8 +189,9 @@ float FIRBeta(float a);
 // and the width pi (f2 - f1) / fn are held in 32 bits, (A - 8) / (2.285 width)
 // is rounded to the nearest integer (halves to even) and an odd result is
 // raised by one, so the length is always even (it may be 0 or negative for an
-// attenuation below 8 dB). Raises EInvalidOp when the estimate is not a number
-// or lies outside the 32-bit range (f1 = f2, fn = 0, ripple 0 or <= 0).
+// attenuation below 8 dB). Raises EZeroDivide for f1 = f2, fn = 0 or a ripple
+// of 0, EInvalidOp for a negative or NaN ripple and for an estimate outside
+// the 32-bit range.
 int32_t FIRSize(float f1, float f2, float fn, float ripple);
 // The modified Bessel function of the first kind of order 0, I0(x), by its
 // power series summed in 32 bits until a term no longer exceeds 2e-9 of the

@@ -19,9 +19,10 @@ namespace vandrel {
 //
 // Every setter but SetMPoint and SetAutoCalculate raises Dirty and, while
 // AutoCalculate is true, redesigns the filter and restarts the engine's delay
-// line at zero (Initialize). A design that fails (no transition band can be
-// sized, Ripple 0, an output too large to hold) leaves the previous taps,
-// engine state and settings as they were, and Dirty up.
+// line at zero (Initialize). A design that fails (Ripple 0, an output longer
+// than 32 bits can count or too large to allocate, an unknown FilterType)
+// leaves the previous taps, engine filter and band settings as they were,
+// and Dirty up.
 //
 // The engine's delay line persists between ProcessData calls, so consecutive
 // blocks are filtered as one stream; ProcessSample continues the same stream
