@@ -1,4 +1,5 @@
-#include <cmath>
+#include <bit>
+#include <cstdint>
 
 #include "vandrel/MeasuringPoint.h"
 
@@ -29,14 +30,12 @@ void TSpectrumPoint::SetSampleTime(float Value) {
 }
 
 void TSpectrumPoint::SetLength(int32_t Value) {
-  // The request's base-2 logarithm decides the power of two; 0 and negative
-  // requests have none.
+  // The smallest power of two not below the request; 0 and negative requests
+  // have no base-2 logarithm to round.
   if (Value == 0) throw EZeroDivide();
   if (Value < 0) throw EInvalidOp();
   if (Value > kLargestRequest) Value = kLargestRequest;
-  int k = static_cast<int>(std::lround(std::log2(static_cast<double>(Value))));
-  if (static_cast<double>(Value) > std::ldexp(1.0, k)) ++k;
-  FLength = int32_t{1} << k;
+  FLength = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(Value)));
   if (CanRetime()) ApplyTimingChanges();
 }
 
