@@ -200,6 +200,30 @@ TEST_F(FIRFilterTest, CentreAndBandwidthAreClampedToTheNyquistFrequency) {
   EXPECT_EQ(filter.FilterLength(), 1);
 }
 
+TEST(FIRFilterClamps, PointsWithoutOrBelowAUsableNyquistFrequency) {
+  // No timing yet: nothing to check against, the design clamps later.
+  TTimePoint untimed(nullptr);
+  TFIRFilterAnalysis f(nullptr);
+  f.SetMPoint(&untimed);
+  f.SetCenterFrequency(700);
+  f.SetBandwidth(-1);
+  EXPECT_EQ(f.CenterFrequency(), 700.0f);
+  EXPECT_EQ(f.Bandwidth(), 0.0f);
+  EXPECT_FALSE(f.Initialized());
+
+  // fN = 1024 / 4000 Hz: the one-hertz margins of the clamps exceed it, yet
+  // no band may come out narrower than nothing.
+  untimed.SetLength(1024);
+  untimed.SetSampleTime(2000);
+  f.SetCenterFrequency(0.1f);
+  f.SetBandwidth(0.05f);
+  f.SetTransitionBW1(0.02f);
+  EXPECT_TRUE(f.Initialized());
+  EXPECT_GE(f.Bandwidth(), 0.0f);
+  EXPECT_GE(f.TransitionBW1(), 0.0f);
+  EXPECT_GE(f.FilterLength(), 1);
+}
+
 TEST(FIRFilterSetters, RippleAttenuationFactorsAndLength) {
   TFIRFilterAnalysis f(nullptr);
   f.SetRipple(1.5f);
