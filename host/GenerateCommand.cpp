@@ -91,6 +91,13 @@ void Configure(TSignalGeneration& g, const TGenerateOptions& o) {
       {&TSignalGeneration::SetSP1, &TSignalGeneration::SetSP2, &TSignalGeneration::SetSP3});
   set(o.Offset,
       {&TSignalGeneration::SetDC1, &TSignalGeneration::SetDC2, &TSignalGeneration::SetDC3});
+  // The triangle, square and chirp run at frequency times span cycles per
+  // second (their phase advance holds the span twice, the sine types' once):
+  // a frequency divided by the span gives them the frequency asked for.
+  if (o.Type == stTriangle || o.Type == stSquare || o.Type == stChirp) {
+    g.SetSF1(g.SF1() / o.Span);
+    g.SetSF2(g.SF2() / o.Span);
+  }
   g.SetHarmonic(o.Harmonic);
   g.SetFDV(o.FDV);
   g.SetRealTime(o.RealTime);

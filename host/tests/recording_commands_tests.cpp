@@ -85,6 +85,8 @@ std::string List(const char* Option, const std::vector<float>& Values) {
 }
 
 TEST_F(RecordingCommandsTest, GeneratedRecordsPlayBackAsTheGeneratorsBlocks) {
+  // Triangle, square and chirp over a span of 1, where the command hands
+  // the generator the frequencies as given.
   const TGenerateCase cases[] = {
       {"two sines, continuous",
        ".sgl",
@@ -162,6 +164,37 @@ TEST_F(RecordingCommandsTest, GeneratedRecordsPlayBackAsTheGeneratorsBlocks) {
     for (size_t j = 0; j < read.size(); ++j)
       ASSERT_EQ(std::bit_cast<uint32_t>(read[j]), std::bit_cast<uint32_t>(expected[j]))
           << "sample " << j << ": " << read[j] << " for " << expected[j];
+  }
+}
+
+TEST_F(RecordingCommandsTest, WaveformsRunAtTheirFrequencyInHzForAnySpan) {
+  // 10 Hz over half a second in 400 samples: five periods of 80 samples.
+  struct Case {
+    const char* Type;
+    float (*Expected)(int J);  // amplitude 2, offset 1 (the triangle has none)
+  };
+  const Case cases[] = {
+      {"square", [](int J) { return J % 80 < 40 ? 3.0f : -1.0f; }},
+      {"triangle",
+       [](int J) {
+         const double r = 360.0 * (J % 80) / 80;  // degrees into the period
+         return static_cast<float>(r < 90    ? 2 * r / 180 * 2
+                                   : r < 270 ? (1 - r / 180) * 2 * 2
+                                             : (r / 180 - 2) * 2 * 2);
+       }},
+      {"sine", [](int J) { return static_cast<float>(2 * std::sin(2 * M_PI * J / 80) + 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Type);
+    const std::string file = Path("wave.bin");
+    ASSERT_EQ(Run(std::string("generate ") + file + " --type " + c.Type +
+                  " --freq 10 --amp 2 --offset 1 --length 400 --span 0.5"),
+              0);
+    int32_t records = 0;
+    float span = 0;
+    const std::vector<float> x = ReadAll(file, 400, records, span);
+    ASSERT_EQ(records, 1);
+    for (int j = 0; j < 400; ++j) ASSERT_NEAR(x[j], c.Expected(j), 1e-4) << "sample " << j;
   }
 }
 
