@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -47,8 +48,8 @@ struct TRecordings {
       for (int j = 0; j < kSamples; ++j) {
         const double t = span * j / kSamples;
         const float v =
-            static_cast<float>(std::sin(2 * M_PI * 24.3 * t) + 0.3 * std::sin(2 * M_PI * 48.6 * t) +
-                               0.1 * std::sin(2 * M_PI * 157.1 * t)) +
+            static_cast<float>(std::sin(2 * std::numbers::pi * 24.3 * t) + 0.3 * std::sin(2 * std::numbers::pi * 48.6 * t) +
+                               0.1 * std::sin(2 * std::numbers::pi * 157.1 * t)) +
             noise(rng);
         put(&v);
         char buf[32];

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "ReportCapture.h"
 #include "dsp/kvx.h"
 #include "kvxfirh.h"
+#include "vandrel/testing/RandomVectors.h"
 
 namespace {
 
@@ -19,13 +19,7 @@ struct Rate {
   int32_t up, upPhase, down, downPhase;
 };
 
-std::vector<float> RandomFloats(size_t n, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (auto& x : v) x = dist(gen);
-  return v;
-}
+using vandrel::testing::RandomFloats;
 
 int64_t FloorDiv(int64_t a, int64_t b) {
   return a >= 0 ? a / b : -((-a + b - 1) / b);

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <numbers>
 
 namespace vandrel::dsp_detail {
 
@@ -11,7 +12,7 @@ namespace vandrel::dsp_detail {
 inline constexpr double kTwoPi15 = 6.28318530717959;
 // pi to full double precision, for the routines that evaluate sine and cosine
 // directly.
-inline constexpr double kPi = 3.14159265358979323846;
+inline constexpr double kPi = std::numbers::pi;
 
 // Largest count the transforms accept: every index they form (up to a few
 // times the count) then stays far inside int64_t, and array sizes inside

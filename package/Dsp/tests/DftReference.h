@@ -5,8 +5,9 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <random>
 #include <vector>
+
+#include "vandrel/testing/RandomVectors.h"
 
 namespace vandrel::testref {
 
@@ -42,12 +43,9 @@ inline double RelativeL2(const std::vector<Cplx>& got, const std::vector<Cplx>& 
 }
 
 // Reproducible random samples in [-1, 1).
+using vandrel::testing::RandomFloats;
 inline std::vector<float> RandomSamples(size_t n, uint32_t seed) {
-  std::mt19937 gen(seed);
-  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
-  std::vector<float> v(n);
-  for (auto& x : v) x = dist(gen);
-  return v;
+  return RandomFloats(n, seed);
 }
 
 // A tolerance for a single-precision radix-2 transform of L points relative

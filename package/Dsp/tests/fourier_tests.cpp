@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "DftReference.h"
@@ -108,7 +109,7 @@ void FFTJ(int n, float* re, float* im) {
   for (int s = 0; s < stages; ++s) {
     const int span = half;
     half = span / 2;
-    const double e = 2 * M_PI / span;
+    const double e = 2 * std::numbers::pi / span;
     double a = 0;
     for (int j = 0; j < half; ++j) {
       const double wr = std::cos(a), wi = std::sin(a);
@@ -160,7 +161,7 @@ void FFTCooly(int n, float* re, float* im, int s) {
   for (int le = 1; le < n; le *= 2) {
     const int le2 = 2 * le;
     for (int jj = 1; jj <= le; ++jj) {
-      const float phi = static_cast<float>(M_PI * (jj - 1) * s / le);
+      const float phi = static_cast<float>(std::numbers::pi * (jj - 1) * s / le);
       const float wr = static_cast<float>(std::cos(static_cast<double>(phi)));
       const float wi = static_cast<float>(std::sin(static_cast<double>(phi)));
       for (int i = jj; i <= n; i += le2) {
@@ -422,7 +423,7 @@ TEST(FFTJTest, ImpulseAndCosine) {
     EXPECT_EQ(im[i], 0.0f);
   }
   for (int k = 0; k < n; ++k) {
-    re[k] = static_cast<float>(std::cos(2 * M_PI * k * 3 / n));
+    re[k] = static_cast<float>(std::cos(2 * std::numbers::pi * k * 3 / n));
     im[k] = 0.0f;
   }
   FFTJ(n, re.data(), im.data());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "DftReference.h"
@@ -24,7 +25,7 @@ TEST(WindowSignalTest, WeightsOfOnesTable) {
     int n;
     std::vector<double> want;
   };
-  const double pi = M_PI;
+  const double pi = std::numbers::pi;
   const std::vector<Case> cases = {
       {kRect, 4, {1, 1, 1, 1}},
       {7, 4, {1, 1, 1, 1}},
@@ -61,7 +62,7 @@ TEST(WindowSignalTest, ProductIsRoundedOnceFromDoubleWeight) {
   const auto x = d;
   WindowSignal(kHanning, n, d.data());
   for (int i = 0; i < n; ++i) {
-    const double w = 0.5 * (1.0 - std::cos(2.0 * M_PI * i / n));
+    const double w = 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * i / n));
     EXPECT_EQ(d[i], static_cast<float>(w * x[i])) << i;
   }
 }
@@ -108,7 +109,7 @@ TEST(WindowScaleTest, HanningSinusoidKeepsItsAmplitudeAtItsBin) {
   const double amplitude = 3.0;
   std::vector<float> d(n + 1);
   for (int i = 0; i < n; ++i)
-    d[i] = static_cast<float>(amplitude * std::sin(2 * M_PI * bin * i / n + 0.3));
+    d[i] = static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * bin * i / n + 0.3));
   WindowSignal(kHanning, n, d.data());
   PrepareFour1Data(n, d.data(), d.data());
   FFTReal(d.data(), n / 2, 1);
