@@ -11,10 +11,16 @@
 #include <cstring>
 #include <limits>
 
+#include "vandrel/Storing.h"
 #include "vandrel/platform/Exceptions.h"
 #include "vandrel/platform/SysUtils.h"
 
 namespace vandrel {
+
+// The limits are the readers' own.
+static_assert(TRecordingWriter::MaxRecords == TFileStoring::MaxBlockRecords);
+static_assert(TRecordingWriter::MaxSglCount == TFileStoring::SglCountLimit - 1);
+static_assert(TRecordingWriter::MaxBinCount == TFileStoring::MaxPlayableCount);
 
 namespace {
 
