@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -638,13 +639,22 @@ void WriteComponent(std::ostream& Stream, const TComponent& Root) {
   Stream.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+namespace {
+
+[[noreturn]] void RaiseFileError(std::string_view Verb, const std::string& FileName, int Code) {
+  throw EInOutError(FileErrorText(Verb, FileName, Code), Code);
+}
+
+}  // namespace
+
 void WriteComponentFile(const std::string& FileName, const TComponent& Root) {
   const std::string text = ComponentToString(Root);
+  errno = 0;
   std::ofstream f(FileName, std::ios::binary | std::ios::trunc);
-  if (!f) throw EInOutError("Cannot create file \"" + FileName + "\"");
+  if (!f) RaiseFileError("create", FileName, errno);
   f.write(text.data(), static_cast<std::streamsize>(text.size()));
   f.close();
-  if (!f) throw EInOutError("Cannot write file \"" + FileName + "\"");
+  if (!f) RaiseFileError("write", FileName, errno ? errno : EIO);
 }
 
 TComponent* StringToComponent(const std::string& Text, TComponent* AOwner) {
@@ -657,10 +667,11 @@ TComponent* ReadComponent(std::istream& Stream, TComponent* AOwner) {
 }
 
 TComponent* ReadComponentFile(const std::string& FileName, TComponent* AOwner) {
+  errno = 0;
   std::ifstream f(FileName, std::ios::binary);
-  if (!f) throw EInOutError("Cannot open file \"" + FileName + "\"");
+  if (!f) RaiseFileError("open", FileName, errno);
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) throw EInOutError("Cannot read file \"" + FileName + "\"");
+  if (f.bad()) RaiseFileError("read", FileName, errno ? errno : EIO);
   return ReadForm(text, AOwner, nullptr, FileName);
 }
 
