@@ -119,6 +119,20 @@ typedef struct GaussRandState {
   int32_t seedLcg;
 } GaussRandState;
 
+/* ---- Real FFT ----------------------------------------------------------- */
+
+/* Transform of N = 2^order real values (0 <= order <= 31) from inSamps into
+ * outSamps (N floats each, not overlapping). flags: KVX_Forw or KVX_Inv, and
+ * KVX_OutRCPack or KVX_OutRCPerm for the layout of the N/2 + 1 bins:
+ *   packed:   Re X0, Re X1, Im X1, ..., Re X(N/2-1), Im X(N/2-1), Re X(N/2)
+ *   permuted: Re X0, Re X(N/2), Re X1, Im X1, ..., Re X(N/2-1), Im X(N/2-1)
+ * The inverse (X[m] = sum of x[n] e^(+2 pi i nm/N)) is scaled by 1/N unless
+ * KVX_NoScale is set. KVX_Init makes the order's tables (per thread) and
+ * returns without looking at the arrays; KVX_Free releases them, whatever the
+ * other arguments. A transform of an order whose tables are made allocates
+ * nothing. */
+KVX_API void kvxsRealFftlNip(const float* inSamps, float* outSamps, int32_t order, int32_t flags);
+
 /* ---- FIR filtering ------------------------------------------------------ */
 
 /* Single-rate filter of tapsLen >= 1 coefficients; taps[0] applies to the
@@ -166,6 +180,8 @@ KVX_API void kvxsRandGausInit(float seed, float mean, float stdDev, GaussRandSta
 KVX_API void kvxsbRandGaus(GaussRandState* state, float* samps, int32_t sampsLen);
 
 /* Twins. */
+KVX_API void dkvxsRealFftlNip(const float* inSamps, float* outSamps, int32_t order,
+                                int32_t flags);
 KVX_API void dkvxsFirInit(const float* taps, int32_t tapsLen, const float* dlyl, FirState* state);
 KVX_API void dkvxsFirInitMr(const float* taps, int32_t tapsLen, const float* dlyl,
                             int32_t upFactor, int32_t upPhase, int32_t downFactor,
