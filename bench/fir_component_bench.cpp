@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "vandrel/Dsp.h"
 #include "vandrel/SignalAnalysis.h"
 
 namespace {
@@ -109,5 +110,23 @@ void BM_EngineResample3To2(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSamples);
 }
 BENCHMARK(BM_EngineResample3To2)->Unit(benchmark::kMillisecond);
+
+// What ProcessData spends beside the engine when resampling: the point's own
+// reallocation to the new length (zero-filled) and the copy back.
+void BM_PointResizeAndCopy3To2(benchmark::State& state) {
+  TTimePoint point(nullptr);
+  point.SetSampleTime(1.0f);
+  const auto y = Noise(kSamples / 2 * 3, 3);
+  for (auto _ : state) {
+    state.PauseTiming();
+    point.SetLength(kSamples);
+    state.ResumeTiming();
+    point.SetLength(static_cast<int32_t>(y.size()));
+    CopyDataAll(static_cast<int>(y.size()), y.data(), point.TimeSignal()->Data());
+    benchmark::DoNotOptimize(point.TimeSignal()->Data());
+  }
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_PointResizeAndCopy3To2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
