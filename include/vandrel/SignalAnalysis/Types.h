@@ -46,8 +46,10 @@ enum TSignalType {
 // An alarm's grading of a value against its warning and alarm thresholds.
 enum TAlarmLevel { alGreen, alYellow, alRed };
 
-// Response of the FIR filter; the ordinal is the type code of FIRImpuls.
-enum TFilterType { ftLowPass, ftHighPass, ftBandPass, ftBandStop };
+// Response of the FIR filter; the ordinal is the type code of FIRImpuls. Fixed
+// to 32 bits so that an ordinal outside the list is a value the design can
+// refuse, not undefined behaviour.
+enum TFilterType : int { ftLowPass, ftHighPass, ftBandPass, ftBandStop };
 
 // The value names by ordinal, as forms and the host program spell them.
 const std::vector<std::string>& TimeWindowNames();

@@ -497,6 +497,18 @@ TEST_F(FIRFilterTest, ZeroRippleRaisesAndTheWorkingFilterStays) {
   EXPECT_EQ(filter.FilterLength(), FIRSize(125, 145, 512, 0.001f));
 }
 
+TEST_F(FIRFilterTest, UnknownFilterTypeIsRefusedUntilTheWidthsDecide) {
+  filter.SetCenterFrequency(100);
+  filter.SetBandwidth(50);
+  const auto taps = TapsOf(filter);  // no transition band: one tap
+  filter.SetFilterType(static_cast<TFilterType>(7));
+  EXPECT_TRUE(filter.Dirty());
+  EXPECT_EQ(TapsOf(filter), taps);
+  filter.SetTransitionBW1(10);
+  EXPECT_EQ(filter.FilterType(), ftLowPass);
+  EXPECT_FALSE(filter.Dirty());
+}
+
 TEST_F(FIRFilterTest, OutputBeyondThe32BitRangeKeepsTheWorkingFilter) {
   DesignLowPass();
   const auto taps = TapsOf(filter);
