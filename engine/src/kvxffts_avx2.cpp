@@ -34,6 +34,10 @@ struct V {
         _mm256_mul_epu32(_mm256_set_epi64x(3, 2, 1, 0), _mm256_set1_epi64x(stride)));
     return _mm256_castpd_ps(_mm256_i64gather_pd(reinterpret_cast<const double*>(t), idx, 8));
   }
+  static void Small(const float* in, float* out, const KvxFftPlan& plan) {
+    kvxBitRevCopy(in, out, plan.k, plan.bitRev);
+    kvxCplxFft(out, plan);
+  }
   static void Transpose(F* r) {
     const __m256d t0 = _mm256_unpacklo_pd(_mm256_castps_pd(r[0]), _mm256_castps_pd(r[1]));
     const __m256d t1 = _mm256_unpackhi_pd(_mm256_castps_pd(r[0]), _mm256_castps_pd(r[1]));

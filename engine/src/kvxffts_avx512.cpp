@@ -38,6 +38,10 @@ struct V {
         _mm512_mul_epu32(_mm512_set_epi64(7, 6, 5, 4, 3, 2, 1, 0), _mm512_set1_epi64(stride)));
     return _mm512_castpd_ps(_mm512_i64gather_pd(idx, reinterpret_cast<const double*>(t), 8));
   }
+  // Too few chunks for eight lanes: the four-lane schedule.
+  static void Small(const float* in, float* out, const KvxFftPlan& plan) {
+    kvxFftAvx2.complexFft(in, out, plan);
+  }
   // 8 x 8 complex: 128-bit pairs, then lanes of 256 and 512 bits.
   static void Transpose(F* r) {
     __m512d a[4], b[4], c[4], d[4];

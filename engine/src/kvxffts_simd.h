@@ -6,7 +6,8 @@
 // SubAdd (even a + b, odd a - b), EvenOdd(e, o) (even lanes of e, odd of o),
 // FirstFrom(a, b) (complex lane 0 of a, the rest of b), Reverse (complex lanes
 // in reverse order), GatherPairs (V::C complex at a stride), and
-// Transpose(F r[V::C]) (row i, complex lane l <-> row l, complex lane i).
+// Transpose(F r[V::C]) (row i, complex lane l <-> row l, complex lane i), and
+// Small, the transform of sizes with fewer chunks than a vector has lanes.
 //
 // Every butterfly performs the operations of the reference steps on the same
 // operands: the vectors run across independent butterflies only, and sums are
@@ -195,8 +196,7 @@ void ComplexFft(const float* in, float* out, const KvxFftPlan& plan) {
   const bool even = (km & 1) == 0;
   // The first stage needs at least one vector of chunks.
   if ((even ? m / 16 : m / 8) < V::C) {
-    kvxBitRevCopy(in, out, k, plan.bitRev);
-    kvxCplxFft(out, plan);
+    V::Small(in, out, plan);
     return;
   }
   if (even) {
