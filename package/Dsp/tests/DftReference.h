@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "vandrel/testing/RandomVectors.h"
@@ -20,7 +21,7 @@ inline std::vector<Cplx> DirectDft(const std::vector<Cplx>& x, int sign, int64_t
   const int64_t L = static_cast<int64_t>(x.size());
   const int64_t K = outputs < 0 ? L : outputs;
   std::vector<Cplx> f(K);
-  const long double twoPi = 6.283185307179586476925286766559L;
+  const long double twoPi = 2 * std::numbers::pi_v<long double>;
   for (int64_t k = 0; k < K; ++k) {
     Cplx s = 0;
     for (int64_t j = 0; j < L; ++j) {
