@@ -159,20 +159,53 @@ void Radix4Rest(float* data, int64_t m, int sign, const float* radix, int km) {
     Radix4Pass(data, m, s, radix + kvxRadixPassOffset(km, s), sign);
 }
 
-// The merges of blocks of length size up to n, as kvxCombinePass; the factors
-// of consecutive positions are gathered once for all block pairs.
+// The factors of merge position j and j + size/2 (pairs j * stride of the
+// table): W and -i W forward, conj(W) and i conj(W) inverse.
+__attribute__((always_inline)) inline void MergeFactors(const float* table, int64_t j,
+                                                        int64_t stride, bool fwd, Cx& lo, Cx& hi) {
+  const F w = stride == 1 ? V::Load(table + 2 * j) : V::GatherPairs(table, j * stride, stride);
+  const F wre = V::DupRe(w), wim = V::DupIm(w);
+  lo = {wre, fwd ? wim : V::Neg(wim)};
+  hi = {wim, fwd ? V::Neg(wre) : wre};
+}
+
+// The merges of blocks of length size up to n, as kvxCombinePass. Two merge
+// levels go through memory at once where they can: four blocks are loaded,
+// merged into two and those into one, each butterfly as in a single level.
+// The factors of a vector of positions are gathered once for all blocks.
 void MergePasses(float* data, int64_t n, int64_t size, const float* table, int64_t tableN,
                  int sign) {
   const bool fwd = sign > 0;
-  for (int64_t s = size; s < n; s *= 2) {
+  int64_t s = size;
+  for (; 4 * s <= n; s *= 4) {
+    const int64_t stride1 = tableN / (2 * s), stride2 = tableN / (4 * s), half1 = s / 2;
+    for (int64_t p = 0; p < s; p += V::C) {
+      Cx lo1, hi1, lo2, hi2;
+      MergeFactors(table, p < half1 ? p : p - half1, stride1, fwd, lo1, hi1);
+      MergeFactors(table, p, stride2, fwd, lo2, hi2);
+      const Cx& w1 = p < half1 ? lo1 : hi1;
+      for (int64_t base = 0; base < n; base += 4 * s) {
+        float* pa = data + 2 * (base + p);
+        float* pb = pa + 2 * s;
+        float* pc = pb + 2 * s;
+        float* pd = pc + 2 * s;
+        const F a = V::Load(pa), b = CMul(V::Load(pb), w1);
+        const F c = V::Load(pc), d = CMul(V::Load(pd), w1);
+        const F ab0 = V::Add(a, b), ab1 = V::Sub(a, b), cd0 = V::Add(c, d), cd1 = V::Sub(c, d);
+        const F e0 = CMul(cd0, lo2), e1 = CMul(cd1, hi2);
+        V::Store(pa, V::Add(ab0, e0));
+        V::Store(pc, V::Sub(ab0, e0));
+        V::Store(pb, V::Add(ab1, e1));
+        V::Store(pd, V::Sub(ab1, e1));
+      }
+    }
+  }
+  for (; s < n; s *= 2) {
     const int64_t stride = tableN / (2 * s);
     const int64_t half = s / 2;
     for (int64_t j = 0; j < half; j += V::C) {
-      const F w = stride == 1 ? V::Load(table + 2 * j) : V::GatherPairs(table, j * stride, stride);
-      const F wre = V::DupRe(w), wim = V::DupIm(w);
-      // W (conj(W) inverse) for j, -i W (i conj(W) inverse) for j + half.
-      const Cx lo = {wre, fwd ? wim : V::Neg(wim)};
-      const Cx hi = {wim, fwd ? V::Neg(wre) : wre};
+      Cx lo, hi;
+      MergeFactors(table, j, stride, fwd, lo, hi);
       for (int64_t base = 0; base < n; base += 2 * s) {
         float* pa = data + 2 * (base + j);
         float* pb = pa + 2 * s;
