@@ -222,7 +222,7 @@ void TSignalGeneration::ProcessData() {
   // timed, or whose Length was set without a timing update, has none).
   TTImeSignal* signal = FMPoint != nullptr ? FMPoint->TimeSignal() : nullptr;
   const int32_t n = FMPoint != nullptr ? FMPoint->Length() : 0;
-  if (FMPoint == nullptr || FMPoint->SampleTime() == 0 || n == 0 || n < 0 || signal == nullptr ||
+  if (FMPoint == nullptr || FMPoint->SampleTime() == 0 || n <= 0 || signal == nullptr ||
       signal->Data() == nullptr || signal->Length() < n) {
     FParameterError = true;
     FDirty = true;

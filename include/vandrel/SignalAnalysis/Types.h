@@ -2,6 +2,7 @@
 // passed to the Dsp routines as codes, so the order of the values is fixed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,10 @@ enum TLogDBSpan { ls60, ls90, ls120, ls150 };
 
 enum TAveraging { avNone, avInfiniteLinear, avInfiniteExponential };
 
-// Waveforms of the signal generator.
-enum TSignalType {
+// Waveforms of the signal generator. Fixed to 32 bits so that an ordinal
+// outside the list (host code casting a number) is a value the generator can
+// refuse, not undefined behaviour.
+enum TSignalType : int32_t {
   stSine,
   stImpuls,
   stTriangle,
