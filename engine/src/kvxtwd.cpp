@@ -104,8 +104,10 @@ float* MakeReal(int k) {
 }
 
 // The swap list of the (k - 2)-bit reversal from the front, its fixed points
-// downward from b - 1, each list ended by a 0.
+// downward from b - 1, each list ended by a 0. The entries 4i fit in int32 up
+// to k = 30, the largest order index a transform has; k = 31 gets no table.
 int32_t* MakeBitRev(int k) {
+  if (k > 30) return nullptr;
   const int64_t words = k >= 1 ? int64_t{1} << (k - 1) : 1;
   auto* t = static_cast<int32_t*>(kvxAlignedAlloc4(size_t(words)));
   if (!t || k < 2) return t;
