@@ -28,11 +28,12 @@ struct V {
   static F Reverse(F a) {
     return _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(a), 0x1B));
   }
+  // Four pair loads: cheaper than a gather instruction on most AVX2 machines.
   static F GatherPairs(const float* t, int64_t first, int64_t stride) {
-    const __m256i idx = _mm256_add_epi64(
-        _mm256_set1_epi64x(first),
-        _mm256_mul_epu32(_mm256_set_epi64x(3, 2, 1, 0), _mm256_set1_epi64x(stride)));
-    return _mm256_castpd_ps(_mm256_i64gather_pd(reinterpret_cast<const double*>(t), idx, 8));
+    const double* d = reinterpret_cast<const double*>(t) + first;
+    const __m128d lo = _mm_loadh_pd(_mm_load_sd(d), d + stride);
+    const __m128d hi = _mm_loadh_pd(_mm_load_sd(d + 2 * stride), d + 3 * stride);
+    return _mm256_castpd_ps(_mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1));
   }
   static void Small(const float* in, float* out, const KvxFftPlan& plan) {
     kvxBitRevCopy(in, out, plan.k, plan.bitRev);
