@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  std::printf("\n");
 
 #ifndef VANDREL_HAVE_FFTW3F
   std::printf("skipped: FFTW (fftw3f not found when this program was built)\n");
