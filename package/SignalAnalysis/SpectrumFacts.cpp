@@ -1,0 +1,162 @@
+#include "vandrel/SignalAnalysis/SpectrumFacts.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+#include "vandrel/Dsp.h"
+#include "vandrel/SignalAnalysis/AmpltAnalysis.h"
+
+namespace vandrel {
+
+const std::vector<std::string>& SpectrumQuantityNames() {
+  static const std::vector<std::string> Names = {"sqPeak", "sqRMS", "sqPower", "sqDensity"};
+  return Names;
+}
+
+TWindowFacts WindowFactsOf(TTimeWindow Window, int32_t N) {
+  TWindowFacts f;
+  const bool known = Window >= wtRectangular && Window <= wtExponent;
+  f.Window = known ? Window : wtRectangular;
+  const int32_t n = N < 1 ? 1 : N;
+  // The weights exactly as WindowSignal applies them (rounded to singles),
+  // so the facts describe the spectrum that was computed, not an ideal one.
+  std::vector<float> w(static_cast<size_t>(n), 1.0f);
+  WindowSignal(f.Window, n, w.data());
+  double s1 = 0, s2 = 0;
+  for (float x : w) {
+    s1 += x;
+    s2 += static_cast<double>(x) * x;
+  }
+  f.CoherentGain = s1 / n;
+  f.NoiseBandwidthLines = s1 != 0 ? n * s2 / (s1 * s1) : 0;
+  float one = 1.0f;
+  WindowScale(1, f.Window, &one);
+  f.AmplitudeCorrection = one;
+  return f;
+}
+
+std::string SpectrumUnit(TSpectrumQuantity Quantity, const std::string& SensorUnits) {
+  std::string u = SensorUnits.empty() ? "1" : SensorUnits;
+  if (Quantity != sqPower && Quantity != sqDensity) return u;
+  const bool compound = u.find_first_of("/* ") != std::string::npos;
+  std::string sq = (compound ? "(" + u + ")" : u) + "^2";
+  return Quantity == sqDensity ? sq + "/Hz" : sq;
+}
+
+namespace {
+
+const char* const kWindowWords[] = {"rectangular", "Hanning", "Hamming", "flat-top",
+                                    "Bartlett",    "Blackman", "exponential"};
+const char* const kQuantityWords[] = {"peak", "RMS", "power", "density"};
+
+// What a line contributes to a band's mean square before the window's noise
+// bandwidth is divided out.
+double LineMeanSquare(TSpectrumQuantity Quantity, double Value) {
+  switch (Quantity) {
+    case sqPeak: return Value * Value / 2;
+    case sqRMS: return Value * Value;
+    case sqPower: return Value / 2;
+    case sqDensity: return Value;
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string TSpectrumFacts::ToString() const {
+  const int q = Quantity >= sqPeak && Quantity <= sqDensity ? Quantity : sqPeak;
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "%s in %s; %s window (coherent gain %.4g, noise bandwidth %.4g lines = %.4g Hz); "
+                "%d lines of %.6g Hz from %d samples; scale %.6g; %u average%s; ",
+                kQuantityWords[q], Unit.c_str(), kWindowWords[Window.Window],
+                Window.CoherentGain, Window.NoiseBandwidthLines, NoiseBandwidthHz,
+                static_cast<int>(Lines), LineSpacing, static_cast<int>(SegmentLength),
+                ScaleFactor, static_cast<unsigned>(Averages), Averages == 1 ? "" : "s");
+  std::string s = text;
+  if (!Decibel) {
+    s += "linear";
+  } else if (DBRelativeToMax) {
+    s += "dB re strongest line";
+  } else {
+    std::snprintf(text, sizeof text, "dB re %.6g %s", DBReference, Unit.c_str());
+    s += text;
+  }
+  return s;
+}
+
+TSpectrumFacts DescribeSpectrum(const TAmpltAnalysis& Analysis) {
+  TSpectrumFacts f;
+  switch (Analysis.SpectrumType()) {
+    case atRMS: f.Quantity = sqRMS; break;
+    case atPower: f.Quantity = sqPower; break;
+    default: f.Quantity = sqPeak; break;
+  }
+  const TSpectrumPoint* point = Analysis.MPoint();
+  f.Unit = SpectrumUnit(f.Quantity, point != nullptr ? point->SensorUnits() : std::string());
+  f.ScaleFactor = Analysis.ScaleFactor();
+  f.Averages = Analysis.Averaging() == avNone ? 1u : Analysis.AveragedSpectrum();
+  // Averages stay linear: the analysis skips the decibel conversion then.
+  f.Decibel = Analysis.Logarithmic() && Analysis.Averaging() == avNone;
+  f.DBRelativeToMax = f.Decibel && Analysis.LogType() == ltAbsolute;
+  f.DBReference = f.DBRelativeToMax ? 0 : 1;
+  if (point != nullptr) {
+    f.SegmentLength = point->TimeSignal()->Length();
+    f.Lines = point->Spectrum()->Length();
+    if (point->SampleTime() > 0) f.LineSpacing = 1.0 / static_cast<double>(point->SampleTime());
+  }
+  f.Window = WindowFactsOf(Analysis.Window(), f.SegmentLength);
+  f.NoiseBandwidthHz = f.Window.NoiseBandwidthLines * f.LineSpacing;
+  return f;
+}
+
+double BandMeanSquare(const TSpectrumFacts& Facts, const float* Lines, int32_t Count, double FLow,
+                      double FHigh) {
+  if (Lines == nullptr || Count <= 1 || Facts.Decibel || !(Facts.LineSpacing > 0)) return 0;
+  if (!(FLow <= FHigh)) return 0;
+  const double df = Facts.LineSpacing;
+  // The first and last lines inside the band; computed in double so that a
+  // band edge on a line includes it.
+  double first = std::ceil(FLow / df - 1e-9);
+  double last = std::floor(FHigh / df + 1e-9);
+  if (first < 1) first = 1;
+  if (last > Count - 1) last = Count - 1;
+  if (first > last) return 0;
+  double sum = 0;
+  for (int32_t k = static_cast<int32_t>(first); k <= static_cast<int32_t>(last); ++k)
+    sum += LineMeanSquare(Facts.Quantity, Lines[k]);
+  if (Facts.Quantity == sqDensity) return sum * df;
+  const double enbw = Facts.Window.NoiseBandwidthLines;
+  return enbw > 0 ? sum / enbw : 0;
+}
+
+double BandRms(const TSpectrumFacts& Facts, const float* Lines, int32_t Count, double FLow,
+               double FHigh) {
+  const double ms = BandMeanSquare(Facts, Lines, Count, FLow, FHigh);
+  // A negative mean square comes only from negative power lines (a negative
+  // ScaleFactor); it has no root.
+  return std::sqrt(ms);
+}
+
+void IntegrateSpectrum(const TSpectrumFacts& Facts, float* Lines, int32_t Count, int32_t Times,
+                       double CutOff, double Scale) {
+  if (Lines == nullptr || Count <= 0 || Times < 0 || Times > 4 || Facts.Decibel) return;
+  if (!(Facts.LineSpacing > 0)) return;
+  const bool squared = Facts.Quantity == sqPower || Facts.Quantity == sqDensity;
+  const double scale = squared ? Scale * Scale : Scale;
+  for (int32_t k = 0; k < Count; ++k) {
+    const double f = k * Facts.LineSpacing;
+    if (Times > 0 && (k == 0 || f < CutOff)) {
+      Lines[k] = 0;
+      continue;
+    }
+    double g = 1;
+    const double omega = 2 * std::numbers::pi * f;
+    for (int32_t t = 0; t < Times; ++t) g *= squared ? omega * omega : omega;
+    Lines[k] = static_cast<float>(Lines[k] * scale / g);
+  }
+}
+
+}  // namespace vandrel

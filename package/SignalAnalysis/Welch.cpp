@@ -1,0 +1,248 @@
+#include "vandrel/SignalAnalysis/Welch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Links.h"
+#include "vandrel/Dsp.h"
+#include "vandrel/platform/SysUtils.h"
+
+namespace vandrel {
+
+namespace {
+
+constexpr int32_t kMaxSegment = 1 << 24;
+
+}  // namespace
+
+const std::vector<std::string>& WelchAveragingNames() {
+  static const std::vector<std::string> Names = {"waMean", "waExponential", "waPeakHold",
+                                                 "waMinHold"};
+  return Names;
+}
+
+const std::vector<std::string>& WelchScalingNames() {
+  static const std::vector<std::string> Names = {"wsAmplitude", "wsRMS", "wsPower", "wsDensity"};
+  return Names;
+}
+
+const TClassInfo& TWelchAnalysis::StaticClassInfo() {
+  using C = TWelchAnalysis;
+  static const TClassInfo Info = MakeClassInfo<C, TAnalysis>(
+      "TWelchAnalysis",
+      {
+          Property("MPoint", &C::MPoint, &C::SetMPoint),
+          Property("SegmentLength", &C::SegmentLength, &C::SetSegmentLength,
+                   std::optional<int32_t>(1024)),
+          Property("Overlap", &C::Overlap, &C::SetOverlap, std::optional(50.0f)),
+          EnumProperty("Window", &C::Window, &C::SetTimeWindow, TimeWindowNames(),
+                       std::optional(wtHanning)),
+          EnumProperty("Averaging", &C::Averaging, &C::SetAveraging, WelchAveragingNames(),
+                       std::optional(waMean)),
+          EnumProperty("Scaling", &C::Scaling, &C::SetScaling, WelchScalingNames(),
+                       std::optional(wsRMS)),
+          Property("Detrend", &C::Detrend, &C::SetDetrend, std::optional(true)),
+          Property("ExponentialDecay", &C::ExponentialDecay, &C::SetExponentialDecay,
+                   std::optional<int32_t>(5)),
+          Property("Accumulate", &C::Accumulate, &C::SetAccumulate, std::optional(false)),
+      });
+  return Info;
+}
+
+TWelchAnalysis::TWelchAnalysis(TComponent* AOwner)
+    : TAnalysis(AOwner), FResult(std::make_unique<TSpectrum>()) {
+  FDirty = true;
+}
+
+TWelchAnalysis::~TWelchAnalysis() = default;
+
+void TWelchAnalysis::Changed() {
+  FDirty = true;
+  ResetAverage();
+}
+
+void TWelchAnalysis::ResetAverage() {
+  FAverages = 0;
+  FMeanSquare.clear();
+}
+
+void TWelchAnalysis::SetMPoint(TMeasuringPoint* Value) {
+  analysis_detail::Relink(this, FMPoint, Value);
+  Changed();
+}
+
+void TWelchAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
+  TAnalysis::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FMPoint) {
+    FMPoint = nullptr;
+    ResetAverage();
+  }
+}
+
+void TWelchAnalysis::SetSegmentLength(int32_t Value) {
+  int32_t n = 2;
+  while (n < Value && n < kMaxSegment) n *= 2;
+  FSegmentLength = n;
+  Changed();
+}
+
+void TWelchAnalysis::SetOverlap(float Value) {
+  FOverlap = std::isnan(Value) ? 0.0f : std::clamp(Value, 0.0f, 90.0f);
+  Changed();
+}
+
+void TWelchAnalysis::SetTimeWindow(TTimeWindow Value) {
+  FWindow = Value >= wtRectangular && Value <= wtExponent ? Value : wtRectangular;
+  Changed();
+}
+
+void TWelchAnalysis::SetAveraging(TWelchAveraging Value) {
+  FAveraging = Value >= waMean && Value <= waMinHold ? Value : waMean;
+  Changed();
+}
+
+void TWelchAnalysis::SetScaling(TWelchScaling Value) {
+  // The average is kept in mean square: a new scaling applies to it as it is.
+  FScaling = Value >= wsAmplitude && Value <= wsDensity ? Value : wsRMS;
+  FDirty = true;
+}
+
+void TWelchAnalysis::SetDetrend(bool Value) {
+  FDetrend = Value;
+  Changed();
+}
+
+void TWelchAnalysis::SetExponentialDecay(int32_t Value) {
+  FExponentialDecay = Value < 1 ? 1 : Value;
+  Changed();
+}
+
+void TWelchAnalysis::SetAccumulate(bool Value) {
+  FAccumulate = Value;
+  Changed();
+}
+
+int32_t TWelchAnalysis::SegmentStep() const {
+  const auto shared = static_cast<int32_t>(std::lround(FSegmentLength * (FOverlap / 100.0)));
+  return std::max(1, FSegmentLength - shared);
+}
+
+void TWelchAnalysis::AnalyzeData() {
+  if (!FActive || FMPoint == nullptr || !FMPoint->Active()) return;
+  const TTImeSignal& signal = *FMPoint->TimeSignal();
+  const int32_t n = std::max(0, std::min(FMPoint->Length(), signal.Length()));
+  const int32_t seg = FSegmentLength;
+  if (n < seg || signal.Data() == nullptr || !(FMPoint->SampleTime() > 0)) return;
+  const double fs = FMPoint->Length() / static_cast<double>(FMPoint->SampleTime());
+  if (!std::isfinite(fs) || fs <= 0) return;
+
+  const int32_t lines = seg / 2 + 1;
+  auto window = AllocFloats(static_cast<size_t>(seg));
+  auto buffer = AllocFloats(static_cast<size_t>(seg) + 1);
+  std::vector<double> periodogram(static_cast<size_t>(lines));
+  std::vector<double> average = FAccumulate && FMeanSquare.size() == static_cast<size_t>(lines)
+                                    ? FMeanSquare
+                                    : std::vector<double>(static_cast<size_t>(lines), 0.0);
+  uint32_t count = FAccumulate && !FMeanSquare.empty() ? FAverages : 0;
+
+  float* w = window.get();
+  std::fill(w, w + seg, 1.0f);
+  WindowSignal(FWindow, seg, w);
+  double s1 = 0, s2 = 0;
+  for (int32_t i = 0; i < seg; ++i) {
+    s1 += w[i];
+    s2 += static_cast<double>(w[i]) * w[i];
+  }
+  // A window whose weights sum to 0 has no coherent gain; none of the seven
+  // does, but the guard keeps the quotients finite.
+  if (s1 == 0) return;
+
+  const float* x = signal.Data();
+  float* b = buffer.get();
+  const int32_t step = SegmentStep();
+  const int32_t half = seg / 2;
+  for (int64_t start = 0; start + seg <= n; start += step) {
+    float* data = b + 1;  // the one-based transform's element 1
+    CopyDataAll(seg, x + start, data);
+    if (FDetrend) {
+      double mean = 0;
+      for (int32_t i = 0; i < seg; ++i) mean += data[i];
+      RemoveDC(seg, static_cast<float>(mean / seg), data);
+    }
+    for (int32_t i = 0; i < seg; ++i) data[i] *= w[i];
+    FFTReal(b, half, 1);
+    // One-sided mean square per line: a sinusoid on line k reads A^2 / 2.
+    const double norm = 1.0 / (s1 * s1);
+    periodogram[0] = static_cast<double>(b[1]) * b[1] * norm;
+    periodogram[half] = static_cast<double>(b[2]) * b[2] * norm;
+    for (int32_t k = 1; k < half; ++k) {
+      const double re = b[2 * k + 1], im = b[2 * k + 2];
+      periodogram[k] = 2 * (re * re + im * im) * norm;
+    }
+    for (int32_t k = 0; k < lines; ++k) {
+      const double p = periodogram[k];
+      double& a = average[k];
+      if (count == 0) {
+        a = p;
+        continue;
+      }
+      switch (FAveraging) {
+        case waMean: a += (p - a) / (count + 1.0); break;
+        case waExponential: a += (p - a) / FExponentialDecay; break;
+        // Written so that a NaN line takes over and stays visible.
+        case waPeakHold: if (!(p <= a)) a = p; break;
+        case waMinHold: if (!(p >= a)) a = p; break;
+      }
+    }
+    ++count;
+  }
+
+  FResult->SetLength(lines);
+  float* out = FResult->Amplt();
+  float* phase = FResult->Phase();
+  // Mean square per Hz: divided by the window's noise bandwidth in Hz,
+  // fs sum(w^2) / (sum w)^2.
+  const double density = s1 * s1 / (fs * s2);
+  for (int32_t k = 0; k < lines; ++k) {
+    const double ms = average[k];
+    double v = 0;
+    switch (FScaling) {
+      case wsAmplitude: v = std::sqrt(k == 0 ? ms : 2 * ms); break;
+      case wsRMS: v = std::sqrt(ms); break;
+      case wsPower: v = k == 0 ? ms : 2 * ms; break;
+      case wsDensity: v = ms * density; break;
+    }
+    out[k] = static_cast<float>(v);
+    phase[k] = 0;
+  }
+  FResult->SetMinX(0);
+  FResult->SetMaxX(static_cast<float>(fs / 2));
+  float value = 0;
+  FindMaxA(lines, out, value);
+  FResult->SetMaxValue(value);
+  FindMinA(lines, out, value);
+  FResult->SetMinValue(value);
+
+  FMeanSquare = std::move(average);
+  FAverages = count;
+  FLineSpacing = fs / seg;
+  FUnits = FMPoint->SensorUnits();
+  FDirty = false;
+}
+
+TSpectrumFacts TWelchAnalysis::Describe() const {
+  TSpectrumFacts f;
+  static constexpr TSpectrumQuantity kQuantity[] = {sqPeak, sqRMS, sqPower, sqDensity};
+  f.Quantity = kQuantity[FScaling];
+  const std::string units = FMPoint != nullptr ? FMPoint->SensorUnits() : FUnits;
+  f.Unit = SpectrumUnit(f.Quantity, units);
+  f.Window = WindowFactsOf(FWindow, FSegmentLength);
+  f.SegmentLength = FSegmentLength;
+  f.Lines = FSegmentLength / 2 + 1;
+  f.LineSpacing = FLineSpacing;
+  f.NoiseBandwidthHz = f.Window.NoiseBandwidthLines * f.LineSpacing;
+  f.Averages = FAverages;
+  return f;
+}
+
+}  // namespace vandrel
