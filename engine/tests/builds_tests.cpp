@@ -188,19 +188,27 @@ TEST_P(Build, FiltersMatchGeneric) {
 
 // Every order, both directions, both layouts, with and without scaling, on
 // values of every magnitude and on sparse input whose zeros keep their signs.
+// The tested build gets arrays one float off the vector alignment, and writes
+// nothing beside its output.
 TEST_P(Build, RealFftMatchesGeneric) {
   for (int32_t order = 0; order <= 20; ++order) {
     const size_t n = size_t{1} << order;
-    std::vector<float> inputs[2] = {RandomWideFloats(n, 6 + order), std::vector<float>(n, 0.0f)};
-    for (size_t i = 0; i < n; i += 1 + i / 3) inputs[1][i] = (i & 1) ? -0.5f : 2.0f;
+    std::vector<float> inputs[2] = {RandomWideFloats(n + 1, 6 + order),
+                                    std::vector<float>(n + 1, 0.0f)};
+    for (size_t i = 1; i <= n; i += 1 + i / 3) inputs[1][i] = (i & 1) ? -0.5f : 2.0f;
     for (const auto& x : inputs)
       for (int32_t flags : {KVX_Forw | KVX_OutRCPack, KVX_Forw | KVX_OutRCPerm,
                             KVX_Inv | KVX_OutRCPack, KVX_Inv | KVX_OutRCPerm | KVX_NoScale}) {
+        const std::vector<float> aligned(x.begin() + 1, x.end());
         std::vector<float> outs[2];
         for (int pass = 0; pass < 2; ++pass) {
           ASSERT_EQ(kvxOsForceBuild(pass == 0 ? KVXOS_BUILD_GENERIC : GetParam()), 1);
-          outs[pass].assign(n, -3.0f);
-          kvxsRealFftlNip(x.data(), outs[pass].data(), order, flags);
+          std::vector<float> out(n + 2, -3.0f);
+          // The same values x[1..n], from their own block or one float into x.
+          kvxsRealFftlNip(pass == 0 ? aligned.data() : x.data() + 1, out.data() + 1, order, flags);
+          ASSERT_EQ(out[0], -3.0f);
+          ASSERT_EQ(out[n + 1], -3.0f);
+          outs[pass].assign(out.begin() + 1, out.end() - 1);
         }
         ASSERT_TRUE(SameBits(outs[0], outs[1])) << "order " << order << " flags " << flags;
       }
