@@ -1,0 +1,113 @@
+#include "vandrel/SignalAnalysis/Moments.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Links.h"
+
+namespace vandrel {
+
+using analysis_detail::Relink;
+
+namespace {
+
+struct TMoments {
+  bool Valid = false;  // at least two samples with a spread
+  double M2 = 0, M3 = 0, M4 = 0;
+};
+
+// The central moments of the samples of Mean's point, or nothing when the
+// run's conditions do not hold.
+bool CentralMoments(const TMeanAnalysis* Mean, TMoments& Result) {
+  if (Mean == nullptr) return false;
+  const TMeasuringPoint* point = Mean->MPoint();
+  if (point == nullptr || !point->Active()) return false;
+  const TTImeSignal& signal = *point->TimeSignal();
+  const int n = std::max(0, std::min(point->Length(), signal.Length()));
+  const float* x = signal.Data();
+  Result = {};
+  if (n < 2 || x == nullptr) return true;
+  double sum = 0;
+  for (int i = 0; i < n; ++i) sum += x[i];
+  const double mean = sum / n;
+  double s2 = 0, s3 = 0, s4 = 0;
+  for (int i = 0; i < n; ++i) {
+    const double d = x[i] - mean;
+    const double d2 = d * d;
+    s2 += d2;
+    s3 += d2 * d;
+    s4 += d2 * d2;
+  }
+  Result.M2 = s2 / n;
+  Result.M3 = s3 / n;
+  Result.M4 = s4 / n;
+  Result.Valid = Result.M2 > 0 && std::isfinite(Result.M2);
+  return true;
+}
+
+float FiniteOrZero(double Value) {
+  const float v = static_cast<float>(Value);
+  return std::isfinite(v) ? v : 0.0f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+const TClassInfo& TKurtosisAnalysis::StaticClassInfo() {
+  using C = TKurtosisAnalysis;
+  static const TClassInfo Info = MakeClassInfo<C, TSValueAnalysis>(
+      "TKurtosisAnalysis", {Property("MeanAnalysis", &C::MeanAnalysis, &C::SetMeanAnalysis)});
+  return Info;
+}
+
+void TKurtosisAnalysis::SetMeanAnalysis(TMeanAnalysis* Value) {
+  Relink(this, FMeanAnalysis, Value);
+}
+
+void TKurtosisAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
+  TSValueAnalysis::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FMeanAnalysis) FMeanAnalysis = nullptr;
+}
+
+bool TKurtosisAnalysis::RefersTo(const TComponent* AComponent) const {
+  return AComponent == FMeanAnalysis || TSValueAnalysis::RefersTo(AComponent);
+}
+
+void TKurtosisAnalysis::AnalyzeData() {
+  if (!FActive) return;
+  TMoments m;
+  if (!CentralMoments(FMeanAnalysis, m)) return;
+  FValue = m.Valid ? FiniteOrZero(m.M4 / (m.M2 * m.M2) - 3) : 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+
+const TClassInfo& TSkewnessAnalysis::StaticClassInfo() {
+  using C = TSkewnessAnalysis;
+  static const TClassInfo Info = MakeClassInfo<C, TSValueAnalysis>(
+      "TSkewnessAnalysis", {Property("MeanAnalysis", &C::MeanAnalysis, &C::SetMeanAnalysis)});
+  return Info;
+}
+
+void TSkewnessAnalysis::SetMeanAnalysis(TMeanAnalysis* Value) {
+  Relink(this, FMeanAnalysis, Value);
+}
+
+void TSkewnessAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
+  TSValueAnalysis::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FMeanAnalysis) FMeanAnalysis = nullptr;
+}
+
+bool TSkewnessAnalysis::RefersTo(const TComponent* AComponent) const {
+  return AComponent == FMeanAnalysis || TSValueAnalysis::RefersTo(AComponent);
+}
+
+void TSkewnessAnalysis::AnalyzeData() {
+  if (!FActive) return;
+  TMoments m;
+  if (!CentralMoments(FMeanAnalysis, m)) return;
+  FValue = m.Valid ? FiniteOrZero(m.M3 / std::pow(m.M2, 1.5)) : 0.0f;
+}
+
+}  // namespace vandrel
