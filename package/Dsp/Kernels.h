@@ -58,6 +58,19 @@ struct DspKernels {
   void (*nonNegativeLags)(int64_t n, const float* x, float* out, int64_t lag0, int64_t count);
   void (*negativeLags)(int64_t n, const float* x, float* out, int64_t lag0, int64_t count,
                        bool allFinite);
+
+  // The package's own cosine, sine and arctangent in double precision
+  // (Elementary_impl.h): within 1 ulp, and the same bits on every build,
+  // machine and C library. out[i] = f(x[i]) for i < count.
+  void (*cosines)(int64_t count, const double* x, double* out);
+  void (*sinesCosines)(int64_t count, const double* x, double* s, double* c);
+  void (*arctangents)(int64_t count, const double* x, double* out);
+
+  // WindowSignal's cosine windows (codes 1, 2, 3, 5; others change nothing)
+  // over n samples, with the cosine above.
+  void (*cosineWindow)(int window, int64_t n, float* data);
+  // AmpltSpectrum over count lines, with the arctangent above.
+  void (*amplitudePhase)(int64_t count, float* re, float* im);
 };
 
 // The builds' tables, indexed by KVXOS_BUILD_* (dsp/kvxos.h).

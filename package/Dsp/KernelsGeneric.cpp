@@ -1,5 +1,7 @@
 // The generic build of the Dsp kernels: the baseline instruction set only.
 
+#include <immintrin.h>
+
 #include "Kernels.h"
 
 namespace vandrel::dsp_detail::kernels_generic {

@@ -304,6 +304,78 @@ void NegativeLags(int64_t n, const float* x, float* out, int64_t lag0, int64_t c
   for (int64_t t = 0; t < count; ++t) out[t] = acc[t];
 }
 
+// ---- Elementary functions and the routines built on them ------------------
+
+#include "Elementary_impl.h"
+
+void Cosines(int64_t count, const double* x, double* out) {
+  ForEachVector(count, [&](int64_t i, int64_t len) { StoreD(out + i, Cos(LoadD(x + i, len)), len); });
+}
+
+void SinesCosines(int64_t count, const double* x, double* s, double* c) {
+  ForEachVector(count, [&](int64_t i, int64_t len) {
+    VecD vs, vc;
+    SinCos(LoadD(x + i, len), vs, vc);
+    StoreD(s + i, vs, len);
+    StoreD(c + i, vc, len);
+  });
+}
+
+void Arctangents(int64_t count, const double* x, double* out) {
+  ForEachVector(count,
+                [&](int64_t i, int64_t len) { StoreD(out + i, Atan(LoadD(x + i, len)), len); });
+}
+
+// Weight w(i) of sample i in double, phi = (2 pi i) / n, the sample becomes
+// w(i) * sample rounded to 32 bits.
+template <int kWindow>
+void CosineWindowT(int64_t n, float* data) {
+  constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+  const double dn = static_cast<double>(n);
+  VecD iota;
+  for (int l = 0; l < kLanes; ++l) iota[l] = l;
+  ForEachVector(n, [&](int64_t i, int64_t len) {
+    const VecD phi = kTwoPi * (iota + static_cast<double>(i)) / dn;
+    VecD w;
+    if constexpr (kWindow == 1) {
+      w = 0.5 * (1.0 - Cos(phi));
+    } else if constexpr (kWindow == 2) {
+      w = 0.54 - 0.46 * Cos(phi);
+    } else if constexpr (kWindow == 3) {
+      w = 0.2810639 - 0.5208972 * Cos(phi) + 0.1980399 * Cos(2.0 * phi);
+    } else {
+      w = 0.42 - 0.5 * Cos(phi) + 0.08 * Cos(2.0 * phi);
+    }
+    StoreF(data + i, w * LoadF(data + i, len), len);
+  });
+}
+
+void CosineWindow(int window, int64_t n, float* data) {
+  switch (window) {
+    case 1: CosineWindowT<1>(n, data); break;
+    case 2: CosineWindowT<2>(n, data); break;
+    case 3: CosineWindowT<3>(n, data); break;
+    case 5: CosineWindowT<5>(n, data); break;
+    default: break;
+  }
+}
+
+// re, im -> sqrt(re^2 + im^2), atan(im / re) in degrees (90 for re = 0).
+void AmplitudePhase(int64_t count, float* re, float* im) {
+  constexpr double kDegPerRad = 57.29577951308232;
+  ForEachVector(count, [&](int64_t i, int64_t len) {
+    const VecD r = LoadF(re + i, len);
+    const VecD m = LoadF(im + i, len);
+    const VecD a = Sqrt(r * r + m * m);
+    const VecI zero = r == 0.0;
+    // A zero real part divides 1 instead and takes 90 below.
+    const VecD ratio = m / (zero ? Splat(1.0) : r);
+    const VecD p = zero ? Splat(90.0) : Atan(ratio) * kDegPerRad;
+    StoreF(re + i, a, len);
+    StoreF(im + i, p, len);
+  });
+}
+
 // ---- The build's table -----------------------------------------------------
 
 inline constexpr DspKernels MakeTable(const char* name) {
@@ -315,5 +387,10 @@ inline constexpr DspKernels MakeTable(const char* name) {
                     &SweepCooly,
                     &AutoCorrelationRows,
                     &NonNegativeLags,
-                    &NegativeLags};
+                    &NegativeLags,
+                    &Cosines,
+                    &SinesCosines,
+                    &Arctangents,
+                    &CosineWindow,
+                    &AmplitudePhase};
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "DspCommon.h"
+#include "Kernels.h"
 #include "vandrel/Dsp.h"
 
 namespace vandrel {
@@ -49,14 +50,9 @@ void RealToCmplx(int n, const float* src, float* re, float* im) {
 
 void AmpltSpectrum(int n, float* re, float* im) {
   if (n <= 0 || re == nullptr || im == nullptr) return;
-  constexpr double kDegPerRad = 57.29577951308232;
-  for (int64_t i = 0; i < n; ++i) {
-    const double r = re[i];
-    const double m = im[i];
-    re[i] = ToSingle(std::sqrt(r * r + m * m));
-    // The arctangent of the ratio, not the four-quadrant angle.
-    im[i] = r == 0.0 ? 90.0f : ToSingle(std::atan(m / r) * kDegPerRad);
-  }
+  // The arctangent of the ratio, not the four-quadrant angle, by the
+  // package's own arctangent.
+  dsp_detail::Kernels().amplitudePhase(n, re, im);
 }
 
 void FastData(float* data, int n, int window, float& max) {

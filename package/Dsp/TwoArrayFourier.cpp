@@ -1,5 +1,6 @@
 // The two-array transform family: FFTJ (and FFT8, FFTM), FFTCooly and Dft.
-// Their twiddle factors are evaluated directly with sine and cosine.
+// Their twiddle factors are evaluated directly with sine and cosine, the
+// package's own (the same bits on every build and C library).
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -47,11 +48,9 @@ void FFTJ(int n, float* re, float* im) {
     const double e = 2.0 * kPi / static_cast<double>(span);
     for (int64_t j0 = 0; j0 < half; j0 += kTwiddleChunk) {
       const int64_t jc = std::min(kTwiddleChunk, half - j0);
-      for (int64_t t = 0; t < jc; ++t) {
-        const double a = static_cast<double>(j0 + t) * e;
-        twr[t] = std::cos(a);
-        twi[t] = std::sin(a);
-      }
+      double angle[kTwiddleChunk];
+      for (int64_t t = 0; t < jc; ++t) angle[t] = static_cast<double>(j0 + t) * e;
+      kernels.sinesCosines(jc, angle, twi, twr);
       if (half <= 4) {
         const int64_t blocks = nc / span;
         // Halves of 1, 2, 4 values: kernels 0, 1, 2.
@@ -89,18 +88,22 @@ void FFTCooly(int n, float* re, float* im, int sign) {
   // One-based: the same permutation on re[1 .. n], im[1 .. n].
   BitReverseTwoArrays(nc, re + 1, im + 1);
   const double s = sign;
-  const auto sweep = dsp_detail::Kernels().sweepCooly;
+  const dsp_detail::DspKernels& kernels = dsp_detail::Kernels();
+  const auto sweep = kernels.sweepCooly;
   float twr[kTwiddleChunk];
   float twi[kTwiddleChunk];
+  double angle[kTwiddleChunk], sines[kTwiddleChunk], cosines[kTwiddleChunk];
   for (int64_t le = 1; le < nc; le *= 2) {
     const int64_t le2 = 2 * le;
     for (int64_t j0 = 0; j0 < le; j0 += kTwiddleChunk) {
       const int64_t jc = std::min(kTwiddleChunk, le - j0);
+      // The angle and both factors are held in 32 bits.
+      for (int64_t t = 0; t < jc; ++t)
+        angle[t] = ToSingle(kPi * static_cast<double>(j0 + t) * s / static_cast<double>(le));
+      kernels.sinesCosines(jc, angle, sines, cosines);
       for (int64_t t = 0; t < jc; ++t) {
-        // The angle and both factors are held in 32 bits.
-        const float phi = ToSingle(kPi * static_cast<double>(j0 + t) * s / static_cast<double>(le));
-        twr[t] = ToSingle(std::cos(static_cast<double>(phi)));
-        twi[t] = ToSingle(std::sin(static_cast<double>(phi)));
+        twr[t] = ToSingle(cosines[t]);
+        twi[t] = ToSingle(sines[t]);
       }
       for (int64_t b = 1; b <= nc; b += le2) {
         float* r0 = re + b + j0;
@@ -130,17 +133,25 @@ void Dft(int n, const float* x, float* re, float* im) {
   const int64_t nc = n;
   const double dn = static_cast<double>(nc);
   const float w = ToSingle(2.0 * kPi / dn);
+  const auto sinesCosines = dsp_detail::Kernels().sinesCosines;
+  constexpr int64_t kChunk = 512;
+  double phi[kChunk], sines[kChunk], cosines[kChunk];
   for (int64_t k = 0; k < nc; ++k) {
     const double kw = static_cast<double>(k) * w;
     // The sums are rounded to 32 bits after every term, as the array elements
-    // that hold them would be.
+    // that hold them would be; the factors of a chunk of terms come first.
     float sr = re[k];
     float si = im[k];
-    for (int64_t j = 0; j < 2 * nc; ++j) {
-      const double phi = ToSingle(kw * static_cast<double>(j) / 2.0);
-      const double xj = x[j];
-      sr = ToSingle(sr + std::cos(phi) * xj / dn);
-      si = ToSingle(si - std::sin(phi) * xj / dn);
+    for (int64_t j0 = 0; j0 < 2 * nc; j0 += kChunk) {
+      const int64_t len = std::min(kChunk, 2 * nc - j0);
+      for (int64_t t = 0; t < len; ++t)
+        phi[t] = ToSingle(kw * static_cast<double>(j0 + t) / 2.0);
+      sinesCosines(len, phi, sines, cosines);
+      for (int64_t t = 0; t < len; ++t) {
+        const double xj = x[j0 + t];
+        sr = ToSingle(sr + cosines[t] * xj / dn);
+        si = ToSingle(si - sines[t] * xj / dn);
+      }
     }
     re[k] = sr;
     im[k] = si;

@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "DspCommon.h"
+#include "Kernels.h"
 #include "vandrel/Dsp.h"
 
 namespace vandrel {
 
-using dsp_detail::kPi;
 using dsp_detail::ToSingle;
 using dsp_detail::WindowCorrection;
 
@@ -37,36 +37,18 @@ float dsp_detail::WindowCorrection(int window) {
 void WindowSignal(int window, int n, float* data) {
   if (n <= 0 || data == nullptr) return;
   const double dn = n;
-  constexpr double kTwoPi = 2.0 * kPi;
   // The cosine windows are periodic: the phase divides by n, not n - 1.
   switch (window) {
     case 1:  // Hanning
-      ApplyWeights(n, data, [&](int64_t i) {
-        const double phi = kTwoPi * static_cast<double>(i) / dn;
-        return 0.5 * (1.0 - std::cos(phi));
-      });
-      break;
     case 2:  // Hamming
-      ApplyWeights(n, data, [&](int64_t i) {
-        const double phi = kTwoPi * static_cast<double>(i) / dn;
-        return 0.54 - 0.46 * std::cos(phi);
-      });
-      break;
     case 3:  // flat top
-      ApplyWeights(n, data, [&](int64_t i) {
-        const double phi = kTwoPi * static_cast<double>(i) / dn;
-        return 0.2810639 - 0.5208972 * std::cos(phi) + 0.1980399 * std::cos(2.0 * phi);
-      });
+    case 5:  // Blackman
+      // The package's own cosine: the same weights on every build and library.
+      dsp_detail::Kernels().cosineWindow(window, n, data);
       break;
     case 4:  // Bartlett
       ApplyWeights(n, data,
                    [&](int64_t i) { return 1.0 - std::fabs(static_cast<double>(2 * i - n) / dn); });
-      break;
-    case 5:  // Blackman
-      ApplyWeights(n, data, [&](int64_t i) {
-        const double phi = kTwoPi * static_cast<double>(i) / dn;
-        return 0.42 - 0.5 * std::cos(phi) + 0.08 * std::cos(2.0 * phi);
-      });
       break;
     case 6: {  // exponential, from 1 at i = 0 down to 0.01 at i = n - 1
       // A single sample has no decay to spread (the exponent would divide by

@@ -209,6 +209,44 @@ TEST_P(DspBuild, CorrelationKernelsMatchGeneric) {
   }
 }
 
+// The elementary functions on every tail length, and the window and phase
+// kernels built on them, including the arguments where they special-case.
+TEST_P(DspBuild, ElementaryKernelsMatchGeneric) {
+  for (int64_t count : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 100, 1000}) {
+    auto x = ToDoubles(RandomWideFloats(size_t(count), uint32_t(count), 24));
+    x[0] = count % 2 ? -0.0 : std::numeric_limits<double>::infinity();
+    if (count > 2) x[2] = std::nan("");
+    const size_t len = static_cast<size_t>(count);
+    std::vector<double> ws(len), wc(len), gs(len), gc(len);
+    Generic().sinesCosines(count, x.data(), ws.data(), wc.data());
+    Tested().sinesCosines(count, x.data(), gs.data(), gc.data());
+    EXPECT_TRUE(SameBits(ws, gs) && SameBits(wc, gc)) << "sinesCosines " << count;
+    Generic().cosines(count, x.data(), wc.data());
+    Tested().cosines(count, x.data(), gc.data());
+    EXPECT_TRUE(SameBits(wc, gc)) << "cosines " << count;
+    Generic().arctangents(count, x.data(), wc.data());
+    Tested().arctangents(count, x.data(), gc.data());
+    EXPECT_TRUE(SameBits(wc, gc)) << "arctangents " << count;
+
+    const auto samples = RandomWideFloats(size_t(count), uint32_t(count + 5));
+    for (int window : {1, 2, 3, 5}) {
+      auto want = samples, got = samples;
+      Generic().cosineWindow(window, count, want.data());
+      Tested().cosineWindow(window, count, got.data());
+      EXPECT_TRUE(SameBits(want, got)) << "window " << window << " n " << count;
+    }
+    auto re = RandomWideFloats(size_t(count), uint32_t(count + 6));
+    auto im = RandomWideFloats(size_t(count), uint32_t(count + 7));
+    re[0] = 0.0f;
+    if (count > 1) im[1] = -0.0f;
+    if (count > 3) re[3] = std::nanf("");
+    auto wr = re, wi = im;
+    Generic().amplitudePhase(count, wr.data(), wi.data());
+    Tested().amplitudePhase(count, re.data(), im.data());
+    EXPECT_TRUE(SameBits(wr, re) && SameBits(wi, im)) << "amplitudePhase " << count;
+  }
+}
+
 // The routines that run the kernels, with the build forced: the blocked and
 // unblocked stage order of Four1 (above and below 1024 floats), both
 // directions, and the correlation's mirror shortcut and full path.
@@ -230,6 +268,13 @@ TEST_P(DspBuild, RoutinesMatchGeneric) {
     }
     ExpectSameThroughRoutines([&] { auto d = x; FFTJ(n, d.data(), d.data() + n); return d; },
                               "FFTJ " + std::to_string(n));
+    ExpectSameThroughRoutines(
+        [&] {
+          std::vector<float> f(size_t(2 * n), 0.0f);
+          if (n <= 64) Dft(n, x.data(), f.data(), f.data() + n);
+          return f;
+        },
+        "Dft " + std::to_string(n));
     ExpectSameThroughRoutines(
         [&] {
           std::vector<float> f(size_t(4 * n + 2));
