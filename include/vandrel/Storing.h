@@ -4,7 +4,9 @@
 // A TFileStoring reads a whole file with LoadFile into tables it holds
 // itself; ProcessRecord(k) then puts record k into the time signal of its
 // measuring point, sized to the smallest power of two that holds the record
-// and zero-padded. The format follows from the file name's extension:
+// and zero-padded; the padding keeps the sampling interval, so the point's
+// SampleTime is the record's span times the padded length over its count.
+// The format follows from the file name's extension:
 //   ".dat"  text, four lines per record; the third is a comma-separated data
 //           line of converter codes with gain and offset (parsed when played);
 //   ".sgl"  text, four lines per record: sample count, time span,
@@ -83,6 +85,13 @@ class TFileStoring : public TStorings {
   // Records found by the last load.
   int32_t RecordCount() const { return FRecordCount; }
 
+  // The sample count and time span of the record played last, as the file
+  // gives them; 0 before the first record and after one that could not be
+  // put into the point. The point holds that record zero-padded to a power
+  // of two, over a span grown in proportion. A ".dat" record with fewer
+  // codes than its count is played and sets InputError() with a count > 0.
+  int32_t PlayedCount() const { return FPlayedCount; }
+  float PlayedSpan() const { return FPlayedSpan; }
   // Reads the file named FileName() with the reader its extension selects
   // (".dat", ".sgl", ".bin", compared case-sensitively). A missing file or
   // another extension does nothing. May raise EInOutError for a ".sgl" file
@@ -142,6 +151,8 @@ class TFileStoring : public TStorings {
   TMeasuringPoint* FMPoint = nullptr;
   int32_t FRecordCount = 0;
   bool FInputError = false;
+  int32_t FPlayedCount = 0;
+  float FPlayedSpan = 0;
   bool FActive = true;
 };
 

@@ -65,6 +65,7 @@ void TFileStoring::ImportFile1(const std::string& FileName) {
     file.ReadLn();
     file.ReadLn();
     FLines[1].assign(file.ReadLn());
+    if (file.Eof() && !FLines[1].empty()) FInputError = true;
     int32_t record = 1;
     while (!file.Eof()) {
       if (record > MaxLineRecords) {
@@ -79,8 +80,12 @@ void TFileStoring::ImportFile1(const std::string& FileName) {
       file.ReadLn();
       file.ReadLn();
       file.ReadLn();
+      const bool dataLinePresent = !file.Eof();
       const std::string_view line = file.ReadLn();
       if (record <= MaxLineRecords) FLines[record].assign(line);
+      // A data line that ends the file belongs to a record cut short: it is
+      // not counted, and the loss is not silent.
+      if (dataLinePresent && file.Eof() && !line.empty()) FInputError = true;
     }
     // The last data line counts only when a line follows it.
     FRecordCount = record - 1;
@@ -91,6 +96,8 @@ void TFileStoring::ImportFile1(const std::string& FileName) {
 }
 
 void TFileStoring::ProcessRecord1(int32_t Index) {
+  FPlayedCount = 0;
+  FPlayedSpan = 0;
   try {
     if (Index < 1 || Index > MaxLineRecords) throw detail::ERecordError();
     const std::vector<TField> fields = ParseDataLine(FLines[Index], MaxDataFields);
@@ -115,7 +122,9 @@ void TFileStoring::ProcessRecord1(int32_t Index) {
     for (size_t j = 0; j < samples; ++j)
       data[j] =
           detail::NarrowToSample((fields[kFirstCodeField + j].Value - kCodeZero) * gain + offset);
-    FInputError = false;
+    // Fewer codes than the count announces: the record is damaged. What it
+    // holds stays in the point, the rest plays as zeros.
+    FInputError = fields.size() - kFirstCodeField < static_cast<size_t>(count);
   } catch (const std::exception&) {
     FInputError = true;
   }

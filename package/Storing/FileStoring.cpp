@@ -84,7 +84,14 @@ float* TFileStoring::StartRecord(int32_t Count, float SampleTime, int32_t& Lengt
   if (static_cast<double>(Count) > std::ldexp(1.0, k)) ++k;
   const int32_t L = int32_t{1} << k;
   FMPoint->SetLength(L);
-  FMPoint->SetSampleTime(SampleTime);
+  // The tail of the signal is zero padding after the record: the samples
+  // keep their interval, so the padded signal spans more than the record.
+  // Keeping the record's span over L samples would shift every frequency
+  // by L / Count.
+  const float span =
+      L == Count ? SampleTime
+                 : static_cast<float>(static_cast<double>(SampleTime) * L / Count);
+  FMPoint->SetSampleTime(span);
   // A time span of 0, below 0 or NaN leaves the point un-timed, and its
   // signal keeps its former size: the record then does not fit.
   TTImeSignal* signal = FMPoint->TimeSignal();
@@ -93,10 +100,14 @@ float* TFileStoring::StartRecord(int32_t Count, float SampleTime, int32_t& Lengt
   float* data = signal->Data();
   std::fill_n(data, L, 0.0f);
   Length = L;
+  FPlayedCount = Count;
+  FPlayedSpan = SampleTime;
   return data;
 }
 
 void TFileStoring::ProcessRecord2(int32_t Index) {
+  FPlayedCount = 0;
+  FPlayedSpan = 0;
   try {
     if (Index < 1 || Index > MaxBlockRecords) throw detail::ERecordError();
     const TRecordSlot& slot = FRecords[Index];

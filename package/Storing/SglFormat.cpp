@@ -92,6 +92,10 @@ void TFileStoring::ImportFile2(const std::string& FileName) {
       slot.Count = n;
       slot.Stored = stored;
       FRecordCount = record;
+      // A record with fewer values than its count is damaged (a file cut
+      // short, a line broken off): it is kept as read, its missing values
+      // play as zeros, and the reader says so.
+      if (stored < n) MessageDlg(detail::kFormatInvalid, mtInformation, mbOKOnly, 0);
     } catch (const std::exception&) {
       // The record's number is used up; reading goes on with the next
       // unread line as the first line of the next record.

@@ -28,8 +28,10 @@ TEST_F(BinTest, RecordsPlayAsStored) {
   EXPECT_EQ(FReader.RecordCount(), 2);
   EXPECT_EQ(FReader.FileRecord(), 1);
   EXPECT_EQ(Play(1), (V{1.5f, -2, 3, 0}));
-  EXPECT_EQ(FPoint.SampleTime(), 0.25f);
+  EXPECT_EQ(FReader.PlayedSpan(), 0.25f);
+  EXPECT_FLOAT_EQ(FPoint.SampleTime(), 0.25f * 4 / 3);  // one padded sample more
   EXPECT_EQ(Play(2), (V{7, 8}));
+  EXPECT_EQ(FPoint.SampleTime(), 1.0f);
   EXPECT_EQ(FReader.FileRecord(), 2);
   EXPECT_TRUE(FMessages.Messages().empty());
 }

@@ -27,29 +27,48 @@ class DatTest : public ReaderTest {
 };
 
 TEST_F(DatTest, DataLinePlaysCodesWithGainAndOffset) {
-  Load(OneRecord("a,b,4,x,0.001,y,z,2,1,16384,16385,16383"));
+  Load(OneRecord("a,b,4,x,0.001,y,z,2,1,16384,16385,16383,16386"));
   ASSERT_EQ(FReader.RecordCount(), 1);
   FReader.SetInputError(true);
   FReader.ProcessRecord(1);
   EXPECT_FALSE(FReader.InputError());
   EXPECT_EQ(FPoint.Length(), 4);
-  EXPECT_EQ(FPoint.SampleTime(), 0.004f);        // 4 * 0.001 rounded to single
-  EXPECT_EQ(Samples(FPoint), (V{1, 3, -1, 0}));  // no field for the fourth sample
+  EXPECT_EQ(FPoint.SampleTime(), 0.004f);  // 4 * 0.001 rounded to single
+  EXPECT_EQ(Samples(FPoint), (V{1, 3, -1, 5}));
   EXPECT_EQ(FReader.FileRecord(), 1);
+}
+
+TEST_F(DatTest, FewerCodesThanTheCountIsADamagedRecord) {
+  Load(OneRecord("a,b,4,x,0.001,y,z,2,1,16384,16385,16383"));
+  FReader.ProcessRecord(1);
+  EXPECT_TRUE(FReader.InputError());
+  EXPECT_EQ(Samples(FPoint), (V{1, 3, -1, 0}));  // what the line holds stays
+}
+
+TEST_F(DatTest, ADataLineCutOffAtTheEndOfTheFileIsReported) {
+  // The second record's data line ends the file: it is not counted, and the
+  // load says that something was lost.
+  const std::string good = "a,b,1,x,1,y,z,1,0,16385";
+  Load(CrLf({"h", "c", good, "", "h", "c"}) + "a,b,3,x,1,y,z,1,0,163");
+  EXPECT_EQ(FReader.RecordCount(), 1);
+  EXPECT_TRUE(FReader.InputError());
+  FReader.SetInputError(false);
+  Load(CrLf({"h", "c", good, "", "h", "c", good, ""}));  // complete: no report
+  EXPECT_EQ(FReader.RecordCount(), 2);
+  EXPECT_FALSE(FReader.InputError());
 }
 
 TEST_F(DatTest, FieldTextIsWhatFollowsItsLastSpace) {
   const std::pair<const char*, int> cases[] = {
       {"a,b, 4,x,0.001,y,z,2,1,16384", 4},
-      {"a,b,4 5,x,0.001,y,z,2,1,16384", 8},        // reads 5
-      {"a b,b,3,x,0.001,y,z,2,1,16384 16385", 4},  // last field reads 16385
+      {"a,b,4 5,x,0.001,y,z,2,1,16384", 5},        // reads 5
+      {"a b,b,3,x,0.001,y,z,2,1,16384 16385", 3},  // last field reads 16385
       {"a,b,2.5,x,0.001,y,z,2,1,16384", 2},        // 2.5 rounds to the even 2
   };
-  for (auto [line, length] : cases) {
+  for (auto [line, count] : cases) {
     Load(OneRecord(line));
     FReader.ProcessRecord(1);
-    EXPECT_FALSE(FReader.InputError()) << line;
-    EXPECT_EQ(FPoint.Length(), length) << line;
+    EXPECT_EQ(FReader.PlayedCount(), count) << line;
   }
   EXPECT_EQ(FPoint.TimeSignal()->Data()[0], 1.0f);
 }
@@ -155,7 +174,8 @@ TEST_F(DatTest, SmallRecordingFromTheDataFolder) {
   FReader.ProcessRecord(2);
   EXPECT_FALSE(FReader.InputError());
   EXPECT_EQ(FPoint.Length(), 8);
-  EXPECT_FLOAT_EQ(FPoint.SampleTime(), 0.008f);
+  EXPECT_FLOAT_EQ(FReader.PlayedSpan(), 0.008f);
+  EXPECT_FLOAT_EQ(FPoint.SampleTime(), 0.008f * 8 / 6);
   EXPECT_EQ(Samples(FPoint), (V{0.5f, 1, 0, -0.5f, -1, -1.5f, 0, 0}));
 }
 

@@ -83,7 +83,7 @@ class WriterTest : public RecordingTest {
 
   // Loads Path and checks that it plays back exactly Records: the sample
   // count, the time span and every sample's bits, zero-padded to the point's
-  // power-of-two length.
+  // power-of-two length at the record's sampling interval.
   void ExpectReadsBack(const std::string& Path, const std::vector<TRecord>& Records) {
     TTimePoint point;
     TFileStoring reader;
@@ -98,7 +98,11 @@ class WriterTest : public RecordingTest {
       int32_t L = 1;
       while (static_cast<size_t>(L) < r.Samples.size()) L *= 2;
       ASSERT_EQ(point.Length(), L) << "record " << k + 1;
-      EXPECT_EQ(std::bit_cast<uint32_t>(point.SampleTime()), std::bit_cast<uint32_t>(r.SampleTime));
+      EXPECT_EQ(reader.PlayedCount(), static_cast<int32_t>(r.Samples.size()));
+      EXPECT_EQ(std::bit_cast<uint32_t>(reader.PlayedSpan()), std::bit_cast<uint32_t>(r.SampleTime));
+      // The padding keeps the sampling interval.
+      EXPECT_FLOAT_EQ(point.SampleTime() / static_cast<float>(L),
+                      r.SampleTime / static_cast<float>(r.Samples.size()));
       const float* s = point.TimeSignal()->Data();
       for (int32_t j = 0; j < L; ++j) {
         const float want = static_cast<size_t>(j) < r.Samples.size() ? r.Samples[j] : 0.0f;
@@ -173,7 +177,7 @@ TEST_P(WriterFormatTest, CutsOfOneSignalReadBackAsThatSignal) {
     reader.ProcessRecord(k);
     const size_t n = records[k - 1].Samples.size();
     joined.insert(joined.end(), point.TimeSignal()->Data(), point.TimeSignal()->Data() + n);
-    span += point.SampleTime();
+    span += reader.PlayedSpan();
   }
   EXPECT_EQ(joined, signal);
   EXPECT_NEAR(span, total / fs, 1e-6);

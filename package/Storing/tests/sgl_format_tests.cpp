@@ -20,13 +20,17 @@ class SglTest : public ReaderTest {
 TEST_F(SglTest, RecordsPlayZeroPaddedToAPowerOfTwo) {
   Load(CrLf(
       {"3", "0.5", "1;2", "", "2", "0.5", "1;2;3", "", "4", "0.25", "-1.5;2.5e-1;+3;1e2", "end"}));
-  EXPECT_TRUE(FMessages.Messages().empty());
+  // The first record holds two of its three values: damaged, kept as read.
+  EXPECT_EQ(FMessages.Messages(), std::vector<std::string>{"The input file format is invalid!"});
   EXPECT_EQ(FReader.RecordCount(), 3);
   EXPECT_EQ(FReader.FileRecord(), 1);
+  FMessages.Clear();
 
   EXPECT_EQ(Play(1), (V{1, 2, 0, 0}));  // missing third value plays as 0
   EXPECT_EQ(FPoint.Length(), 4);
-  EXPECT_EQ(FPoint.SampleTime(), 0.5f);
+  EXPECT_EQ(FReader.PlayedCount(), 3);
+  EXPECT_EQ(FReader.PlayedSpan(), 0.5f);
+  EXPECT_FLOAT_EQ(FPoint.SampleTime(), 0.5f * 4 / 3);
   EXPECT_EQ(FReader.FileRecord(), 1);
 
   EXPECT_EQ(Play(2), (V{1, 2}));  // values beyond the count are ignored
@@ -54,11 +58,13 @@ TEST_F(SglTest, TypicalRunTimesThePointAndItsSpectrum) {
   Load(CrLf({"1000", "0.5", values, ""}));
   EXPECT_EQ(FPoint.TimeSignal()->Length(), 0);  // a load leaves the point alone
   Play(1);
+  // 1000 samples over 0.5 s are sampled at 2000 Hz; the 24 zeros of padding
+  // keep that rate, so the padded signal spans 0.512 s.
   EXPECT_EQ(FPoint.TimeSignal()->Length(), 1024);
-  EXPECT_EQ(FPoint.TimeSignal()->MaxX(), 0.5f);
-  EXPECT_EQ(FPoint.TimeSignal()->SampleFrequency(), 2048.0f);
+  EXPECT_FLOAT_EQ(FPoint.TimeSignal()->MaxX(), 0.512f);
+  EXPECT_FLOAT_EQ(FPoint.TimeSignal()->SampleFrequency(), 2000.0f);
   EXPECT_EQ(FPoint.Spectrum()->Length(), 512);
-  EXPECT_EQ(FPoint.Spectrum()->MaxX(), 1024.0f);
+  EXPECT_FLOAT_EQ(FPoint.Spectrum()->MaxX(), 1000.0f);
 }
 
 TEST_F(SglTest, BadRecordsShowTheMessageOnceEachAndKeepTheOthers) {
@@ -140,7 +146,8 @@ TEST_F(SglTest, UnplayableCountsReportInvalidFileParameter) {
   // a count just below the limit with a short line costs the line's values only.
   Load(CrLf({"0", "1", "",          "",  "-5",  "1", "1;2", "",  "-2147483648", "1",
              "",  "",  "199999999", "1", "1;2", "",  "2",   "1", "8;9",         ""}));
-  EXPECT_TRUE(FMessages.Messages().empty());
+  // Only the record of 199999999 announced values is short of them.
+  EXPECT_EQ(FMessages.Messages(), std::vector<std::string>{"The input file format is invalid!"});
   EXPECT_EQ(FReader.RecordCount(), 5);
   for (int k : {1, 2, 3}) {
     FMessages.Clear();
