@@ -84,7 +84,6 @@ class TFileStoring : public TStorings {
   void SetMPoint(TMeasuringPoint* Value);
   // Records found by the last load.
   int32_t RecordCount() const { return FRecordCount; }
-
   // The sample count and time span of the record played last, as the file
   // gives them; 0 before the first record and after one that could not be
   // put into the point. The point holds that record zero-padded to a power
@@ -92,6 +91,7 @@ class TFileStoring : public TStorings {
   // codes than its count is played and sets InputError() with a count > 0.
   int32_t PlayedCount() const { return FPlayedCount; }
   float PlayedSpan() const { return FPlayedSpan; }
+
   // Reads the file named FileName() with the reader its extension selects
   // (".dat", ".sgl", ".bin", compared case-sensitively). A missing file or
   // another extension does nothing. May raise EInOutError for a ".sgl" file
@@ -150,9 +150,9 @@ class TFileStoring : public TStorings {
   TFileType FFileType = ftOne;
   TMeasuringPoint* FMPoint = nullptr;
   int32_t FRecordCount = 0;
-  bool FInputError = false;
   int32_t FPlayedCount = 0;
   float FPlayedSpan = 0;
+  bool FInputError = false;
   bool FActive = true;
 };
 
