@@ -333,7 +333,18 @@ void TFIRFilterAnalysis::ProcessData() {
 
   kvxsbFir(&LiveState(), source.Data(), FOutput->Data(), iterations);
 
+  const int32_t inputLength = FMPoint->Length();
   FMPoint->SetLength(static_cast<int32_t>(produced));
+  // A spectrum point rounds the new length up to a power of two. The tail
+  // is zero padding at the output's sampling interval, so the span grows
+  // with it; keeping the span would move every frequency by Length /
+  // produced.
+  const int32_t outputLength = FMPoint->Length();
+  const float span = FMPoint->SampleTime();
+  if (outputLength != produced && span > 0 && inputLength > 0) {
+    const double interval = static_cast<double>(span) / inputLength * FRunDown / FRunUp;
+    FMPoint->SetSampleTime(static_cast<float>(interval * outputLength));
+  }
   TTImeSignal& dest = *FMPoint->TimeSignal();
   const int32_t count = std::min({FMPoint->Length(), FOutput->Length(), dest.Length()});
   CopyDataAll(count, FOutput->Data(), dest.Data());
