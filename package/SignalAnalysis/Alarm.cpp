@@ -5,7 +5,18 @@
 namespace vandrel {
 
 const TClassInfo& TAlarm::StaticClassInfo() {
-  static const TClassInfo Info = MakeClassInfo<TAlarm, TComponent>("TAlarm", {});
+  using C = TAlarm;
+  // Stored so that a saved alarm comes back with its thresholds, its value
+  // and the level it last gave; no storage defaults, everything is written.
+  static const TClassInfo Info = MakeClassInfo<C, TComponent>(
+      "TAlarm",
+      {
+          Property("Alarm", &C::Alarm, &C::SetAlarm),
+          Property("Warning", &C::Warning, &C::SetWarning),
+          EnumProperty("AlarmLevel", &C::AlarmLevel, &C::SetAlarmLevel, AlarmLevelNames()),
+          Property("MPoint", &C::MPoint, &C::SetMPoint),
+          Property("Value", &C::Value, &C::SetValue),
+      });
   return Info;
 }
 

@@ -1,5 +1,6 @@
-// The unit's palette registration.
+// The unit's palette registration, and its classes for form reading.
 #include "vandrel/SignalAnalysis.h"
+#include "vandrel/platform/ClassRegistry.h"
 #include "vandrel/platform/Palette.h"
 
 namespace vandrel::SignalAnalysis {
@@ -10,6 +11,25 @@ void Register() {
                                 &TSignal::StaticClassInfo(),
                                 &TFFTAnalysis::StaticClassInfo(),
                             });
+}
+
+void RegisterClasses() {
+  // The concrete classes only: a bare TAnalysis, TSValueAnalysis or TEvents
+  // does nothing but raise when run, so a form naming one is refused.
+  for (const TClassInfo* c : {
+           &TAmpltAnalysis::StaticClassInfo(),   &TFFTAnalysis::StaticClassInfo(),
+           &TTimeAnalysis::StaticClassInfo(),    &TAutoCorrAnalysis::StaticClassInfo(),
+           &TMeanAnalysis::StaticClassInfo(),    &TStdDevAnalysis::StaticClassInfo(),
+           &TRMSAnalysis::StaticClassInfo(),     &TPEAKAnalysis::StaticClassInfo(),
+           &TCRESTAnalysis::StaticClassInfo(),   &TAlarm::StaticClassInfo(),
+           &TFIRFilterAnalysis::StaticClassInfo(), &TFIRAnalysis::StaticClassInfo(),
+           &TSignalGeneration::StaticClassInfo(), &TSignal::StaticClassInfo(),
+           &TAnalysisList::StaticClassInfo(),    &TSklopAnaliz::StaticClassInfo(),
+           &TAmpltEvent::StaticClassInfo(),      &TFFTList::StaticClassInfo(),
+           &TTimeList::StaticClassInfo(),        &TFIRList::StaticClassInfo(),
+           &TSignalList::StaticClassInfo(),
+       })
+    RegisterClass(*c);
 }
 
 }  // namespace vandrel::SignalAnalysis

@@ -38,7 +38,17 @@ TMeasuringPoint* RunnablePoint(const TMeanAnalysis* Mean) {
 // ---------------------------------------------------------------------------
 
 const TClassInfo& TSValueAnalysis::StaticClassInfo() {
-  static const TClassInfo Info = MakeClassInfo<TSValueAnalysis, TAnalysis>("TSValueAnalysis", {});
+  using C = TSValueAnalysis;
+  // The settings and links are stored so that a saved chain comes back as it
+  // was; Value, a result, is not. No storage defaults: everything is written.
+  static const TClassInfo Info = MakeClassInfo<C, TAnalysis>(
+      "TSValueAnalysis",
+      {
+          Property("Minimum", &C::Minimum, &C::SetMinimum),
+          Property("OutputString", &C::OutputString, &C::SetOutputString),
+          Property("MPoint", &C::MPoint, &C::SetMPoint),
+          Property("Precision", &C::Precision, &C::SetPrecision),
+      });
   return Info;
 }
 
@@ -62,7 +72,11 @@ bool TSValueAnalysis::RefersTo(const TComponent* AComponent) const {
 // ---------------------------------------------------------------------------
 
 const TClassInfo& TMeanAnalysis::StaticClassInfo() {
-  static const TClassInfo Info = MakeClassInfo<TMeanAnalysis, TSValueAnalysis>("TMeanAnalysis", {});
+  using C = TMeanAnalysis;
+  // Its own point replaces the inherited MPoint in the form: the one the
+  // computation reads is the one stored.
+  static const TClassInfo Info = MakeClassInfo<C, TSValueAnalysis>(
+      "TMeanAnalysis", {Property("MPoint", &C::MPoint, &C::SetMPoint)});
   return Info;
 }
 
@@ -88,8 +102,9 @@ void TMeanAnalysis::AnalyzeData() {
 // ---------------------------------------------------------------------------
 
 const TClassInfo& TStdDevAnalysis::StaticClassInfo() {
-  static const TClassInfo Info =
-      MakeClassInfo<TStdDevAnalysis, TSValueAnalysis>("TStdDevAnalysis", {});
+  using C = TStdDevAnalysis;
+  static const TClassInfo Info = MakeClassInfo<C, TSValueAnalysis>(
+      "TStdDevAnalysis", {Property("MeanAnalysis", &C::MeanAnalysis, &C::SetMeanAnalysis)});
   return Info;
 }
 
@@ -117,7 +132,9 @@ void TStdDevAnalysis::AnalyzeData() {
 // ---------------------------------------------------------------------------
 
 const TClassInfo& TRMSAnalysis::StaticClassInfo() {
-  static const TClassInfo Info = MakeClassInfo<TRMSAnalysis, TSValueAnalysis>("TRMSAnalysis", {});
+  using C = TRMSAnalysis;
+  static const TClassInfo Info = MakeClassInfo<C, TSValueAnalysis>(
+      "TRMSAnalysis", {Property("MeanAnalysis", &C::MeanAnalysis, &C::SetMeanAnalysis)});
   return Info;
 }
 
@@ -145,7 +162,13 @@ void TRMSAnalysis::AnalyzeData() {
 // ---------------------------------------------------------------------------
 
 const TClassInfo& TPEAKAnalysis::StaticClassInfo() {
-  static const TClassInfo Info = MakeClassInfo<TPEAKAnalysis, TSValueAnalysis>("TPEAKAnalysis", {});
+  using C = TPEAKAnalysis;
+  static const TClassInfo Info = MakeClassInfo<C, TSValueAnalysis>(
+      "TPEAKAnalysis",
+      {
+          Property("MeanAnalysis", &C::MeanAnalysis, &C::SetMeanAnalysis),
+          Property("PeakAbs", &C::PeakAbs, &C::SetPeakAbs),
+      });
   return Info;
 }
 
@@ -176,8 +199,13 @@ void TPEAKAnalysis::AnalyzeData() {
 // ---------------------------------------------------------------------------
 
 const TClassInfo& TCRESTAnalysis::StaticClassInfo() {
-  static const TClassInfo Info =
-      MakeClassInfo<TCRESTAnalysis, TSValueAnalysis>("TCRESTAnalysis", {});
+  using C = TCRESTAnalysis;
+  static const TClassInfo Info = MakeClassInfo<C, TSValueAnalysis>(
+      "TCRESTAnalysis",
+      {
+          Property("PeakAnalysis", &C::PeakAnalysis, &C::SetPeakAnalysis),
+          Property("RMSAnalysis", &C::RMSAnalysis, &C::SetRMSAnalysis),
+      });
   return Info;
 }
 

@@ -96,16 +96,13 @@ struct TSineArg {
 
 }  // namespace
 
+// The table lives here rather than in TSignal so that the generators a
+// TSignalList creates keep their settings in a form too; TSignal inherits it
+// unchanged, and its stored text with it.
 const TClassInfo& TSignalGeneration::StaticClassInfo() {
-  static const TClassInfo Info =
-      MakeClassInfo<TSignalGeneration, TAnalysis>("TSignalGeneration", {});
-  return Info;
-}
-
-const TClassInfo& TSignal::StaticClassInfo() {
-  using C = TSignal;
-  static const TClassInfo Info = MakeClassInfo<C, TSignalGeneration>(
-      "TSignal",
+  using C = TSignalGeneration;
+  static const TClassInfo Info = MakeClassInfo<C, TAnalysis>(
+      "TSignalGeneration",
       {
           ReadOnlyProperty("ParameterError", &C::ParameterError),
           Property("RealTime", &C::RealTime, &C::SetRealTime),
@@ -127,6 +124,11 @@ const TClassInfo& TSignal::StaticClassInfo() {
           Property("MPoint", &C::MPoint, &C::SetMPoint),
           Property("Harmonic", &C::Harmonic, &C::SetHarmonic),
       });
+  return Info;
+}
+
+const TClassInfo& TSignal::StaticClassInfo() {
+  static const TClassInfo Info = MakeClassInfo<TSignal, TSignalGeneration>("TSignal", {});
   return Info;
 }
 

@@ -12,7 +12,17 @@ namespace vandrel {
 using analysis_detail::Relink;
 
 const TClassInfo& TTimeAnalysis::StaticClassInfo() {
-  static const TClassInfo Info = MakeClassInfo<TTimeAnalysis, TAnalysis>("TTimeAnalysis", {});
+  using C = TTimeAnalysis;
+  // Stored so that a saved setup (a TTimeList's members included) comes back
+  // as it was; no storage defaults, every setting is written.
+  static const TClassInfo Info = MakeClassInfo<C, TAnalysis>(
+      "TTimeAnalysis",
+      {
+          Property("mSecs", &C::mSecs, &C::SetmSecs),
+          Property("ScaleFactor", &C::ScaleFactor, &C::SetScaleFactor),
+          Property("MPoint", &C::MPoint, &C::SetMPoint),
+          EnumProperty("Window", &C::Window, &C::SetWindow, TimeWindowNames()),
+      });
   return Info;
 }
 
@@ -65,8 +75,9 @@ void TTimeAnalysis::AnalyzeData() {
 }
 
 const TClassInfo& TAutoCorrAnalysis::StaticClassInfo() {
+  using C = TAutoCorrAnalysis;
   static const TClassInfo Info =
-      MakeClassInfo<TAutoCorrAnalysis, TAnalysis>("TAutoCorrAnalysis", {});
+      MakeClassInfo<C, TAnalysis>("TAutoCorrAnalysis", {Property("MPoint", &C::MPoint, &C::SetMPoint)});
   return Info;
 }
 

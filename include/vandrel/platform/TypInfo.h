@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -91,7 +92,11 @@ V FromValue(const TPropValue& p) {
     if (typed == nullptr) throw EConvertError("Invalid property value: component of the wrong class");
     return typed;
   } else if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool>) {
-    return static_cast<V>(std::get<int32_t>(p));
+    // A narrower property (a 16-bit Precision) must not wrap a stored number
+    // into some other value.
+    const int32_t v = std::get<int32_t>(p);
+    if (!std::in_range<V>(v)) throw EConvertError("Invalid property value: out of range");
+    return static_cast<V>(v);
   } else {
     return std::get<V>(p);
   }

@@ -618,6 +618,10 @@ TEST_F(CollectionFormTest, ChildrenOfOtherClassesAreNotTakenBack) {
       "    end\n"
       "    object Other: TTimeAnalysis\n"
       "      Active = True\n"
+      "      mSecs = True\n"
+      "      ScaleFactor = 1\n"
+      "      MPoint = nil\n"
+      "      Window = wtRectangular\n"
       "    end\n"
       "  end\n"
       "end\n";
