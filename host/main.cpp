@@ -28,7 +28,8 @@ void PrintHelp(std::FILE* To) {
   for (const TCommand* c : Commands()) std::fprintf(To, "  %-10s %s\n", c->Name, c->Summary);
   std::fprintf(To,
                "\n"
-               "exit codes: 0 success, 1 usage, 2 input/output, 3 processing\n");
+               "exit codes: 0 success, 1 usage, 2 input/output, 3 processing,\n"
+               "            4 a record reached the alarm level (monitor)\n");
 }
 
 const TCommand* FindCommand(const std::string& Name) {

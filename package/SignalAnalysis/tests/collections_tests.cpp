@@ -269,8 +269,12 @@ TEST(FFTList, DestroyedInEveryOrder) {
     for (int step : order) {
       if (step == 0) {
         point.reset();
-        if (analysis) EXPECT_EQ(analysis->MPoint(), nullptr);
-        if (list) EXPECT_EQ(own->MPoint(), nullptr);
+        if (analysis) {
+          EXPECT_EQ(analysis->MPoint(), nullptr);
+        }
+        if (list) {
+          EXPECT_EQ(own->MPoint(), nullptr);
+        }
       } else if (step == 1) {
         if (analysis) {
           delete analysis.release();
@@ -286,7 +290,9 @@ TEST(FFTList, DestroyedInEveryOrder) {
       if (list) {
         list->SetScaleFactor(2);
         list->AnalyzeData();
-        if (!point) EXPECT_TRUE(own->Dirty()) << "a run without a point does nothing";
+        if (!point) {
+          EXPECT_TRUE(own->Dirty()) << "a run without a point does nothing";
+        }
       }
       if (analysis) analysis->AnalyzeData();
       if (point) {

@@ -467,7 +467,9 @@ TEST_F(FIRFilterTest, OneSampleFilteringIsRefusedWhenResampling) {
     f.SetBandwidth(50);
     f.SetTransitionBW1(10);
     f.SetUpSample(2);
-    if (withSample) EXPECT_EQ(f.ProcessSample(0.5f), 0.0f);
+    if (withSample) {
+      EXPECT_EQ(f.ProcessSample(0.5f), 0.0f);
+    }
     Fill(point, x);
     f.ProcessData();
     results[withSample] = Samples(point);
