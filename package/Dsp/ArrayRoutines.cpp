@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Kernels.h"
 #include "vandrel/Dsp.h"
 
 namespace vandrel {
@@ -36,7 +37,7 @@ void Demultiplex(int channel, int stride, int n, const int16_t* src, float* dst)
 void Scale(int n, float factor, float* data) {
   if (n <= 0 || data == nullptr) return;
   // A float product rounded once is the double product rounded to 32 bits.
-  for (int i = 0; i < n; ++i) data[i] = factor * data[i];
+  dsp_detail::Kernels().scale(n, factor, data);
 }
 
 void AddArray(int n, const float* a, double* b) {

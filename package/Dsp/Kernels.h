@@ -71,6 +71,18 @@ struct DspKernels {
   void (*cosineWindow)(int window, int64_t n, float* data);
   // AmpltSpectrum over count lines, with the arctangent above.
   void (*amplitudePhase)(int64_t count, float* re, float* im);
+
+  // FindMaxA and FindMinA (n >= 1), FindMax and FindLogMin: the results of
+  // the sequential loops, NaN and signed zeros included.
+  float (*findMaxA)(int64_t n, const float* data);
+  float (*findMinA)(int64_t n, const float* data);
+  float (*findMax)(int64_t n, const float* data);
+  float (*findLogMin)(int64_t n, const float* data);
+  // ArrangeFour1Data's division of the one-based pairs by n.
+  void (*arrangePairs)(int64_t n, const float* src, float* re, float* im);
+  // Scale and RemoveDC.
+  void (*scale)(int64_t n, float factor, float* data);
+  void (*subtract)(int64_t n, float dc, float* data);
 };
 
 // The builds' tables, indexed by KVXOS_BUILD_* (dsp/kvxos.h).

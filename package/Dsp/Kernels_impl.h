@@ -376,6 +376,121 @@ void AmplitudePhase(int64_t count, float* re, float* im) {
   });
 }
 
+// ---- Extremes, layout and scaling ------------------------------------------
+
+typedef float VecS __attribute__((vector_size(8 * kLanes)));
+inline constexpr int kSLanes = 2 * kLanes;
+
+inline VecS LoadS(const float* p) {
+  VecS v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The sequential rule "if x beats m then m = x" (strictly, so NaN never
+// enters and the first of equal values stays) runs in every lane over its
+// own share of the elements. The lanes' winners then meet by the same rule.
+// The value so found is the sequential one; only for a zero can its bits
+// differ (+0 and -0 are equal), and then the sequential result is the first
+// zero in the array.
+template <typename Beats>
+float SequentialExtreme(int64_t n, const float* data, float start, Beats beats) {
+  VecS m[4];
+  for (auto& v : m) v = VecS{} + start;
+  int64_t i = 0;
+  for (; i + 4 * kSLanes <= n; i += 4 * kSLanes)
+    for (int a = 0; a < 4; ++a) {
+      const VecS x = LoadS(data + i + a * kSLanes);
+      m[a] = beats(x, m[a]) ? x : m[a];
+    }
+  float r = start;
+  for (int a = 0; a < 4; ++a)
+    for (int l = 0; l < kSLanes; ++l)
+      if (beats(m[a][l], r)) r = m[a][l];
+  for (; i < n; ++i)
+    if (beats(data[i], r)) r = data[i];
+  return r;
+}
+
+inline float FirstZeroIfZero(int64_t n, const float* data, float r) {
+  if (r != 0.0f) return r;
+  for (int64_t i = 0; i < n; ++i)
+    if (data[i] == 0.0f) return data[i];
+  return r;
+}
+
+// FindMaxA and FindMinA for n >= 1: start at data[0]; a NaN there is never
+// beaten.
+float FindMaxA(int64_t n, const float* data) {
+  const float start = data[0];
+  if (start != start) return start;
+  const float r =
+      SequentialExtreme(n, data, start, [](auto x, auto m) { return x > m; });
+  return FirstZeroIfZero(n, data, r);
+}
+
+float FindMinA(int64_t n, const float* data) {
+  const float start = data[0];
+  if (start != start) return start;
+  const float r =
+      SequentialExtreme(n, data, start, [](auto x, auto m) { return x < m; });
+  return FirstZeroIfZero(n, data, r);
+}
+
+// FindMax: the largest magnitude from 0; equal magnitudes have equal bits.
+float FindMaxMagnitude(int64_t n, const float* data) {
+  VecS m[4] = {};
+  int64_t i = 0;
+  for (; i + 4 * kSLanes <= n; i += 4 * kSLanes)
+    for (int a = 0; a < 4; ++a) {
+      const VecS x = (VecS)((VecI)LoadS(data + i + a * kSLanes) & 0x7fffffff7fffffffLL);
+      m[a] = x > m[a] ? x : m[a];
+    }
+  float r = 0.0f;
+  for (int a = 0; a < 4; ++a)
+    for (int l = 0; l < kSLanes; ++l)
+      if (m[a][l] > r) r = m[a][l];
+  for (; i < n; ++i) {
+    const float x = __builtin_fabsf(data[i]);
+    if (x > r) r = x;
+  }
+  return r;
+}
+
+// FindLogMin: the smallest positive value below 1, else 1.
+float FindLogMin(int64_t n, const float* data) {
+  return SequentialExtreme(n, data, 1.0f, [](auto x, auto m) { return x < m && x > 0.0f; });
+}
+
+// re[i] = src[2i+1] / n, im[i] = src[2i+2] / n. For a power-of-two n the
+// quotient is the product with 1/n exactly (no float over 2^30 leaves the
+// normal doubles).
+void ArrangePairs(int64_t n, const float* src, float* __restrict re, float* __restrict im) {
+  const double dn = static_cast<double>(n);
+  if ((n & (n - 1)) == 0) {
+    const double inv = 1.0 / dn;
+    for (int64_t i = 0; i < n; ++i) {
+      re[i] = ToSingle(static_cast<double>(src[2 * i + 1]) * inv);
+      im[i] = ToSingle(static_cast<double>(src[2 * i + 2]) * inv);
+    }
+  } else {
+    for (int64_t i = 0; i < n; ++i) {
+      re[i] = ToSingle(src[2 * i + 1] / dn);
+      im[i] = ToSingle(src[2 * i + 2] / dn);
+    }
+  }
+}
+
+// data[i] = factor * data[i] (Scale) and data[i] - dc (RemoveDC): a float
+// operation rounds exactly as the double one rounded to 32 bits.
+void ScaleSingles(int64_t n, float factor, float* data) {
+  for (int64_t i = 0; i < n; ++i) data[i] = factor * data[i];
+}
+
+void SubtractSingle(int64_t n, float dc, float* data) {
+  for (int64_t i = 0; i < n; ++i) data[i] = data[i] - dc;
+}
+
 // ---- The build's table -----------------------------------------------------
 
 inline constexpr DspKernels MakeTable(const char* name) {
@@ -392,5 +507,12 @@ inline constexpr DspKernels MakeTable(const char* name) {
                     &SinesCosines,
                     &Arctangents,
                     &CosineWindow,
-                    &AmplitudePhase};
+                    &AmplitudePhase,
+                    &FindMaxA,
+                    &FindMinA,
+                    &FindMaxMagnitude,
+                    &FindLogMin,
+                    &ArrangePairs,
+                    &ScaleSingles,
+                    &SubtractSingle};
 }

@@ -24,11 +24,7 @@ void CopyDataOdd(int n, const float* src, float* dst) {
 
 void ArrangeFour1Data(int n, const float* src, float* re, float* im) {
   if (n <= 0 || src == nullptr || re == nullptr || im == nullptr) return;
-  const double dn = n;
-  for (int64_t i = 0; i < n; ++i) {
-    re[i] = ToSingle(src[2 * i + 1] / dn);
-    im[i] = ToSingle(src[2 * i + 2] / dn);
-  }
+  dsp_detail::Kernels().arrangePairs(n, src, re, im);
 }
 
 void ArrangeFourData(int n, const float* src, float* re, float* im) {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "DspCommon.h"
+#include "Kernels.h"
 #include "vandrel/Dsp.h"
 
 namespace vandrel {
@@ -44,15 +45,11 @@ void CalcRms(int n, const float* data, float& rms) {
   rms = ToSingle(std::sqrt(static_cast<double>(s) / n));
 }
 
+// The extremes run across vector lanes with the sequential loops' results,
+// NaN and signed zeros included (see the kernels).
+
 void FindMax(int n, const float* data, float& max) {
-  float m = 0.0f;
-  if (data != nullptr) {
-    for (int i = 0; i < n; ++i) {
-      const float a = std::fabs(data[i]);
-      if (a > m) m = a;
-    }
-  }
-  max = m;
+  max = n > 0 && data != nullptr ? dsp_detail::Kernels().findMax(n, data) : 0.0f;
 }
 
 void FindMaxA(int n, const float* data, float& max) {
@@ -60,10 +57,7 @@ void FindMaxA(int n, const float* data, float& max) {
     max = 0.0f;  // no element to start from
     return;
   }
-  float m = data[0];
-  for (int i = 1; i < n; ++i)
-    if (data[i] > m) m = data[i];
-  max = m;
+  max = dsp_detail::Kernels().findMaxA(n, data);
 }
 
 void FindMinA(int n, const float* data, float& min) {
@@ -71,19 +65,11 @@ void FindMinA(int n, const float* data, float& min) {
     min = 0.0f;
     return;
   }
-  float m = data[0];
-  for (int i = 1; i < n; ++i)
-    if (data[i] < m) m = data[i];
-  min = m;
+  min = dsp_detail::Kernels().findMinA(n, data);
 }
 
 void FindLogMin(int n, const float* data, float& min) {
-  float m = 1.0f;
-  if (data != nullptr) {
-    for (int i = 0; i < n; ++i)
-      if (data[i] < m && data[i] > 0.0f) m = data[i];
-  }
-  min = m;
+  min = n > 0 && data != nullptr ? dsp_detail::Kernels().findLogMin(n, data) : 1.0f;
 }
 
 void AssignLogMin(int n, float* data, float min) {

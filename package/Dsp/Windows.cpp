@@ -72,7 +72,7 @@ void WindowScale(int n, int window, float* data) {
 
 void RemoveDC(int n, float dc, float* data) {
   if (n <= 0 || data == nullptr) return;
-  for (int i = 0; i < n; ++i) data[i] = data[i] - dc;
+  dsp_detail::Kernels().subtract(n, dc, data);
 }
 
 }  // namespace vandrel

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "../Kernels.h"
+#include "dsp/kvxos.h"
 #include "vandrel/Dsp.h"
 #include "vandrel/platform/Exceptions.h"
 
@@ -190,6 +193,63 @@ TEST(StatisticsTest, ExtremesTable) {
     FindLogMin(n, c.data.data(), v);
     EXPECT_EQ(v, c.logMin);
   }
+}
+
+// The extremes against the literal sequential loops, bit for bit, with a
+// NaN, a -0 or +0 among zeros of the other sign, and equal values placed at
+// every position of arrays whose lengths reach every vector tail, on every
+// processor build this machine runs.
+TEST(StatisticsTest, ExtremesFollowTheSequentialLoopOnEveryBuild) {
+  auto literal = [](const std::vector<float>& d, int which) {
+    float m = which == 0 ? 0.0f : which == 3 ? 1.0f : d[0];
+    for (float x : d) {
+      if (which == 0 && std::fabs(x) > m) m = std::fabs(x);
+      if (which == 1 && x > m) m = x;
+      if (which == 2 && x < m) m = x;
+      if (which == 3 && x < m && x > 0.0f) m = x;
+    }
+    return m;
+  };
+  auto run = [](const std::vector<float>& d, int which) {
+    const int n = static_cast<int>(d.size());
+    float v = 99.0f;
+    if (which == 0) FindMax(n, d.data(), v);
+    if (which == 1) FindMaxA(n, d.data(), v);
+    if (which == 2) FindMinA(n, d.data(), v);
+    if (which == 3) FindLogMin(n, d.data(), v);
+    return v;
+  };
+  auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  const int before = dsp_detail::KernelBuild();
+  for (int build = 0; build < KVXOS_BUILD_COUNT; ++build) {
+    if (!dsp_detail::ForceKernelBuild(build)) continue;
+    for (int n : {1, 2, 3, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200}) {
+      std::vector<std::vector<float>> patterns;
+      for (int p = 0; p < n; ++p) {
+        std::vector<float> nan(n), pz(n, -0.0f), nz(n, 0.0f), neg(n), pos(n);
+        for (int i = 0; i < n; ++i) {
+          nan[i] = static_cast<float>((i * 37) % 11) - 5.0f;
+          neg[i] = -1.0f - static_cast<float>((i * 13) % 7);
+          pos[i] = 2.0f + static_cast<float>((i * 13) % 7);
+        }
+        nan[p] = kNaN;
+        pz[p] = 0.0f;   // one +0 among -0
+        nz[p] = -0.0f;  // one -0 among +0
+        neg[p] = p % 2 ? 0.0f : -0.0f;  // the zero is the maximum
+        pos[p] = p % 2 ? -0.0f : 0.0f;  // the zero is the minimum
+        patterns.insert(patterns.end(), {nan, pz, nz, neg, pos});
+        // Zeros of both signs after the position.
+        auto mixed = neg;
+        for (int i = p; i < n; i += 3) mixed[i] = i % 2 ? -0.0f : 0.0f;
+        patterns.push_back(mixed);
+      }
+      for (const auto& d : patterns)
+        for (int which = 0; which < 4; ++which)
+          ASSERT_EQ(bits(run(d, which)), bits(literal(d, which)))
+              << "build " << build << " n " << n << " routine " << which;
+    }
+  }
+  dsp_detail::ForceKernelBuild(before);
 }
 
 TEST(StatisticsTest, ExtremesOfNoElements) {

@@ -244,6 +244,10 @@ TEST_P(DspBuild, ElementaryKernelsMatchGeneric) {
     Generic().amplitudePhase(count, wr.data(), wi.data());
     Tested().amplitudePhase(count, re.data(), im.data());
     EXPECT_TRUE(SameBits(wr, re) && SameBits(wi, im)) << "amplitudePhase " << count;
+    const auto packed = RandomWideFloats(size_t(2 * count + 1), uint32_t(count + 8));
+    Generic().arrangePairs(count, packed.data(), wr.data(), wi.data());
+    Tested().arrangePairs(count, packed.data(), re.data(), im.data());
+    EXPECT_TRUE(SameBits(wr, re) && SameBits(wi, im)) << "arrangePairs " << count;
   }
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "vandrel/Dsp.h"
+#include "vandrel/testing/RandomVectors.h"
 
 namespace vandrel {
 namespace {
@@ -41,6 +44,25 @@ TEST(LayoutTest, ArrangeAndSplitTable) {
   RealToCmplx(5, src.data(), re.data(), im.data());  // 5 floats: two complex values
   EXPECT_EQ(re, (std::vector<float>{9, 4, -1, -1}));
   EXPECT_EQ(im, (std::vector<float>{2, 6, -1, -1}));
+}
+
+// The division by n, for powers of two and other counts, on values spread
+// over the whole float range, against the literal quotient.
+TEST(LayoutTest, ArrangeFour1DataDividesExactly) {
+  for (int n : {1, 2, 4, 16, 64, 1024, 4096, 3, 100, 1000}) {
+    auto src = testing::RandomWideFloats(size_t(2 * n + 1), uint32_t(n), 126);
+    src[1] = 1e-45f;  // the smallest subnormal
+    std::vector<float> re(n), im(n);
+    ArrangeFour1Data(n, src.data(), re.data(), im.data());
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(re[i]),
+                std::bit_cast<uint32_t>(static_cast<float>(src[2 * i + 1] / double(n))))
+          << n << " " << i;
+      ASSERT_EQ(std::bit_cast<uint32_t>(im[i]),
+                std::bit_cast<uint32_t>(static_cast<float>(src[2 * i + 2] / double(n))))
+          << n << " " << i;
+    }
+  }
 }
 
 TEST(LayoutTest, AmpltSpectrumTable) {
