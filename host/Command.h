@@ -40,21 +40,27 @@ struct TCommand {
 const std::vector<const TCommand*>& Commands();
 
 // Walks a command's arguments: options with values as "--name VALUE" or
-// "--name=VALUE", flags as "--name", positional arguments in order.
+// "--name=VALUE", flags as "--name", positional arguments in order. "--"
+// ends the options: every argument after it is positional, even one that
+// begins with "-".
 class TArgs {
  public:
   explicit TArgs(const std::vector<std::string>& Args) : FArgs(Args) {}
   // True while arguments remain; Next() then moves to the next one.
-  bool More() const { return FPos < FArgs.size(); }
+  bool More();
   const std::string& Next();
   // True when the current argument is option Name; Value() then gives its
   // value (raises EUsageError when there is none).
   bool Is(const std::string& Name);
   std::string Value();
+  // True when the current argument looks like an option ("-x", "--name")
+  // and comes before "--"; a command refuses the ones it does not know.
+  bool IsOption() const;
 
  private:
   const std::vector<std::string>& FArgs;
   size_t FPos = 0;
+  bool FOptionsEnded = false;
   std::string FCurrent;
   std::string FInlineValue;
   bool FHasInline = false;

@@ -24,14 +24,28 @@ const std::vector<const TCommand*>& Commands() {
   return commands;
 }
 
+bool TArgs::More() {
+  if (!FOptionsEnded && FPos < FArgs.size() && FArgs[FPos] == "--") {
+    FOptionsEnded = true;
+    ++FPos;
+  }
+  return FPos < FArgs.size();
+}
+
 const std::string& TArgs::Next() {
+  More();
   FCurrent = FArgs[FPos++];
   FHasInline = false;
   FInlineValue.clear();
   return FCurrent;
 }
 
+bool TArgs::IsOption() const {
+  return !FOptionsEnded && FCurrent.size() > 1 && FCurrent[0] == '-';
+}
+
 bool TArgs::Is(const std::string& Name) {
+  if (FOptionsEnded) return false;
   if (FCurrent == Name) return true;
   if (FCurrent.size() > Name.size() && FCurrent.compare(0, Name.size(), Name) == 0 &&
       FCurrent[Name.size()] == '=') {

@@ -1,15 +1,17 @@
 // vandrel filter: run the FIR filter over every record of a recording and
 // write the filtered records as a new recording.
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Command.h"
 #include "FilterOptions.h"
 #include "RecordingInput.h"
 #include "vandrel/Storing.h"
-#include "vandrel/platform/SysUtils.h"
 
 namespace vandrel::host {
 
@@ -26,7 +28,7 @@ TFilterCommandOptions ParseOptions(const std::vector<std::string>& Args) {
   while (a.More()) {
     const std::string arg = a.Next();
     if (ParseFilterOption(a, o.Filter, "--type")) continue;
-    if (!arg.empty() && arg[0] == '-') throw EUsageError("unknown option '" + arg + "'");
+    if (a.IsOption()) throw EUsageError("unknown option '" + arg + "'");
     if (o.In.empty())
       o.In = arg;
     else if (o.Out.empty())
@@ -35,7 +37,7 @@ TFilterCommandOptions ParseOptions(const std::vector<std::string>& Args) {
       throw EUsageError("more than two files");
   }
   if (o.Out.empty()) throw EUsageError("give the recording to filter and the one to write: IN OUT");
-  const std::string ext = ExtractFileExt(o.Out);
+  const std::string ext = std::filesystem::path(o.Out).extension().string();
   if (ext != ".sgl" && ext != ".bin")
     throw EUsageError("unsupported output file type '" + ext + "' (accepted: .sgl, .bin)");
   if (!o.Filter.Given) throw EUsageError("give the filter: --type and its band");
@@ -52,7 +54,8 @@ int RunFilter(const std::vector<std::string>& Args) {
   // Written beside OUT and saved at the end, so OUT may also be IN.
   TRecordingWriter writer(o.Out);
   const int32_t records = input.RecordCount();
-  const bool progress = records >= 10;
+  // A progress line is for a person watching, not for a log file.
+  const bool progress = records >= 10 && isatty(fileno(stderr)) == 1;
   for (int32_t k = 1; k <= records; ++k) {
     if (progress) std::fprintf(stderr, "\rrecord %d of %d", k, records);
     // A record left out would join its neighbours as if they were one

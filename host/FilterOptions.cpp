@@ -1,5 +1,6 @@
 #include "FilterOptions.h"
 
+#include <bit>
 #include <cstdio>
 #include <stdexcept>
 
@@ -143,19 +144,16 @@ void TRecordFilter::Process() {
     throw EUsageError("a signal of " + std::to_string(length) + " samples cannot be decimated by " +
                       std::to_string(FOptions.Down) + " (give lengths that --down divides)");
   const int64_t produced = int64_t{length} / FOptions.Down * FOptions.Up;
-  // A spectrum point rounds its length up to a power of two, which would
-  // pad the resampled signal and misplace its lines.
-  if (dynamic_cast<TSpectrumPoint*>(&FPoint) != nullptr && (produced & (produced - 1)) != 0)
-    throw EUsageError("resampling " + std::to_string(length) + " samples by " +
-                      std::to_string(FOptions.Up) + "/" + std::to_string(FOptions.Down) +
-                      " gives " + std::to_string(produced) +
-                      ", not a power of two as a spectrum needs");
   if (produced > kMaxSamples)
     throw EUsageError("resampling " + std::to_string(length) + " samples by " +
                       std::to_string(FOptions.Up) + "/" + std::to_string(FOptions.Down) +
                       " gives more samples than a signal holds");
   FFilter.ProcessData();
-  if (FPoint.Length() != produced)
+  // A spectrum point holds the resampled signal zero-padded to a power of
+  // two, over a span that keeps its sampling interval.
+  const int64_t expected =
+      dynamic_cast<TSpectrumPoint*>(&FPoint) != nullptr ? std::bit_ceil(uint64_t(produced)) : produced;
+  if (FPoint.Length() != expected)
     throw std::runtime_error("the filter produced " + std::to_string(FPoint.Length()) +
                              " samples for " + std::to_string(produced));
   // Interpolation puts Up - 1 zeros between the samples, which the filter

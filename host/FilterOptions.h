@@ -54,8 +54,8 @@ class TRecordFilter {
   bool Given() const { return FOptions.Given; }
   // Filters the signal the point holds, in place. Raises EUsageError when
   // the options do not fit the point's signal (a band beyond its Nyquist
-  // frequency, a length that the decimation does not divide, a resampled
-  // length that a spectrum point cannot hold) and std::runtime_error when the
+  // frequency, a length that the decimation does not divide, more samples
+  // than a signal holds) and std::runtime_error when the
   // filter cannot be designed.
   void Process();
   // The design in use: type, band, attenuation, taps, resampling.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,7 +13,6 @@
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis.h"
 #include "vandrel/Storing.h"
-#include "vandrel/platform/SysUtils.h"
 
 namespace vandrel::host {
 
@@ -59,7 +59,7 @@ TGenerateOptions ParseOptions(const std::vector<std::string>& Args) {
       o.Records = ParseIntOption("record count", a.Value(), 1, TRecordingWriter::MaxRecords);
     else if (a.Is("--realtime"))
       o.RealTime = true;
-    else if (!arg.empty() && arg[0] == '-')
+    else if (a.IsOption())
       throw EUsageError("unknown option '" + arg + "'");
     else if (o.File.empty())
       o.File = arg;
@@ -67,7 +67,7 @@ TGenerateOptions ParseOptions(const std::vector<std::string>& Args) {
       throw EUsageError("more than one output file");
   }
   if (o.File.empty()) throw EUsageError("give the recording to write, OUT.sgl or OUT.bin");
-  const std::string ext = ExtractFileExt(o.File);
+  const std::string ext = std::filesystem::path(o.File).extension().string();
   if (ext != ".sgl" && ext != ".bin")
     throw EUsageError("unsupported file type '" + ext + "' (accepted: .sgl, .bin)");
   if (ext == ".sgl" && o.Length > TRecordingWriter::MaxSglCount)

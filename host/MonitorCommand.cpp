@@ -4,12 +4,16 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Command.h"
 #include "OptionValues.h"
 #include "RecordingInput.h"
+#include "SvgPlot.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis.h"
 
@@ -27,6 +31,7 @@ struct TMonitorOptions {
   float Warning = 0;
   float Alarm = 0;
   std::string Units = "units";
+  std::string Plot;  // SVG file to write, or empty
 };
 
 TIndicator ParseIndicator(const std::string& Value) {
@@ -54,7 +59,9 @@ TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
       alarmGiven = true;
     } else if (a.Is("--units")) {
       o.Units = a.Value();
-    } else if (!arg.empty() && arg[0] == '-') {
+    } else if (a.Is("--plot")) {
+      o.Plot = a.Value();
+    } else if (a.IsOption()) {
       throw EUsageError("unknown option '" + arg + "'");
     } else if (o.File.empty()) {
       o.File = arg;
@@ -70,6 +77,12 @@ TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
   // yellow never), but on a command line it is far more likely a slip.
   if (o.Alarm < o.Warning) throw EUsageError("the alarm threshold is below the warning threshold");
   return o;
+}
+
+std::string Number(double Value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", Value);
+  return text;
 }
 
 std::string LevelName(TAlarmLevel Level) {
@@ -140,7 +153,10 @@ int RunMonitor(const std::vector<std::string>& Args) {
   std::printf("%6s %9s %9s %12s %12s %12s %12s %12s  %s\n", "record", "samples", "span_s", "mean",
               "std", "rms", "peak", "crest", "level");
 
-  const bool progress = count >= 10;
+  // A progress line is for a person watching, not for a log file.
+  const bool progress = count >= 10 && isatty(fileno(stderr)) == 1;
+  TPlotSeries graded;
+  graded.Label = indicator;
   int failed = 0;
   int levels[3] = {0, 0, 0};
   int worstRecord = 0;
@@ -170,6 +186,8 @@ int RunMonitor(const std::vector<std::string>& Args) {
       continue;
     }
     const TAlarmLevel level = monitor.Grade(value);
+    graded.X.push_back(k);
+    graded.Y.push_back(value);
     std::printf("  %s\n", LevelName(level).c_str());
     ++levels[level];
     if (worstRecord == 0 || value > worstValue) {
@@ -189,6 +207,22 @@ int RunMonitor(const std::vector<std::string>& Args) {
                 levels[alGreen], levels[alYellow], levels[alRed]);
     if (failed > 0) std::printf(", %d not graded", failed);
     std::printf("\n");
+  }
+  if (!o.Plot.empty()) {
+    TPlot plot;
+    plot.Title = "Monitor of " + o.File;
+    plot.Subtitle = std::string(indicator) + " by record; warning " + Number(o.Warning) +
+                    ", alarm " + Number(o.Alarm) + unit;
+    plot.XLabel = "record";
+    plot.YLabel = std::string(indicator) + (o.Indicator == inCrest ? "" : " (" + o.Units + ")");
+    plot.Markers = true;
+    plot.IntegerX = true;
+    const double inf = std::numeric_limits<double>::infinity();
+    plot.Bands = {{-inf, o.Warning, "#009E73", "green"},
+                  {o.Warning, o.Alarm, "#E69F00", "yellow"},
+                  {o.Alarm, inf, "#D55E00", "red"}};
+    plot.Series.push_back(std::move(graded));
+    WritePlotSvg(plot, o.Plot);
   }
   if (levels[alRed] > 0) return exAlarm;
   return failed > 0 ? exProcessing : exSuccess;
@@ -212,6 +246,8 @@ extern const TCommand MonitorCommand = {
     "  --warning W       warning threshold, in the indicator's unit\n"
     "  --alarm A         alarm threshold, not below W\n"
     "  --units TEXT      the sensor's unit (default units)\n"
+    "  --plot FILE.svg   also draw the indicator by record over the green, yellow\n"
+    "                    and red bands of the thresholds\n"
     "\n"
     "Each record is played at its own length. The peak is the larger excursion\n"
     "of the signal from its mean; the crest factor is the peak divided by the\n"

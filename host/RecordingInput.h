@@ -1,7 +1,8 @@
-// Playing a recording record by record into a time point, each record with
-// its own sample count and time span, as a command that filters or copies
-// records needs: the file reader plays a record zero-padded to a power of
-// two, which would add samples and change the sampling rate.
+// Opening recordings for the commands: the checks every command makes on an
+// input file, the format chosen by the extension whatever its letter case,
+// and playing a record at its own length into a time point for the commands
+// that filter or grade records (the reader plays a record zero-padded to a
+// power of two, which would add zeros to every statistic).
 #pragma once
 
 #include <cstdint>
@@ -14,35 +15,55 @@
 
 namespace vandrel::host {
 
+// ".sgl", ".bin" or ".dat" for File's extension in any letter case; raises
+// EInOutError for a missing file or a directory and EUsageError for another
+// extension.
+std::string RecordingFormat(const std::string& File);
+
+// Loads File into Reader with the format's own reader (the extension's
+// letter case does not matter), and plays record K into Reader's point.
+// Play answers false when the reader refused or reported the record.
+void LoadRecording(TFileStoring& Reader, const std::string& File, const std::string& Format);
+void PlayRecording(TFileStoring& Reader, const std::string& Format, int32_t K);
+
+// While alive, the readers' messages go to standard error prefixed with
+// "vandrel <Command>: " and are counted.
+class TMessageWatch {
+ public:
+  explicit TMessageWatch(const std::string& Command);
+  ~TMessageWatch();
+  TMessageWatch(const TMessageWatch&) = delete;
+  TMessageWatch& operator=(const TMessageWatch&) = delete;
+  int Count() const { return FCount; }
+  const std::string& Command() const { return FCommand; }
+
+ private:
+  std::string FCommand;
+  TMessageDlgHandler FPrevious;
+  int FCount = 0;
+};
+
 class TRecordingInput {
  public:
-  // Loads File (.sgl, .bin or .dat). Messages of the reader go to standard
-  // error prefixed with "vandrel <Command>: ". Raises EUsageError for
-  // another extension and EInOutError for a file that is missing, damaged
-  // (a record could not be read) or holds no record.
+  // Loads File (.sgl, .bin or .dat). Raises EUsageError for another
+  // extension and EInOutError for a file that is missing, damaged (a record
+  // could not be read whole) or holds no record.
   TRecordingInput(const std::string& File, const std::string& Command);
   TRecordingInput(const TRecordingInput&) = delete;
   TRecordingInput& operator=(const TRecordingInput&) = delete;
-  ~TRecordingInput();
 
   int32_t RecordCount() const { return FReader.RecordCount(); }
-  // Plays record K (1 .. RecordCount()) into Point(); false when the reader
-  // refused the record (its message is on standard error).
+  // Plays record K (1 .. RecordCount()) into Point() with the record's own
+  // sample count and time span; false when the reader refused the record
+  // (its message is on standard error).
   bool Play(int32_t K);
   TTimePoint& Point() { return FPoint; }
 
  private:
-  // The sample counts the records announce, in record order.
-  void ScanSgl(const std::string& File);
-  void ScanBin(const std::string& File);
-  void ScanDat(const std::string& File);
-
-  std::string FCommand;
-  TMessageDlgHandler FPrevious;
-  int FMessages = 0;
+  std::string FFormat;
+  TMessageWatch FMessages;
   TTimePoint FPoint;
   TFileStoring FReader;
-  std::vector<int32_t> FCounts;
   std::vector<float> FScratch;
 };
 

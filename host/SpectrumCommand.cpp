@@ -1,21 +1,25 @@
 // vandrel spectrum: play a signal into a spectrum point, run the spectrum
-// analysis and print its strongest lines (or the whole spectrum as CSV).
+// analysis and print its strongest lines, or the whole spectrum as CSV or
+// JSON, and plot it.
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Command.h"
 #include "FilterOptions.h"
+#include "OptionValues.h"
+#include "RecordingInput.h"
+#include "SpectrumOutput.h"
+#include "SvgPlot.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis.h"
 #include "vandrel/Storing.h"
-#include "vandrel/platform/Dialogs.h"
 #include "vandrel/platform/Exceptions.h"
 
 namespace vandrel::host {
@@ -24,12 +28,17 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
+enum TFormat { fmTable, fmCsv, fmJson };
+
 struct TSpectrumOptions {
   bool Demo = false;
   std::string File;
   int Record = 1;
   bool All = false;
-  bool Csv = false;
+  TFormat Format = fmTable;
+  std::string Plot;  // SVG file to write, or empty
+  bool Waterfall = false;
+  double PlotMax = 0;  // highest frequency plotted; 0: all
   int Lines = 8;
   std::string Units;
   TTimeWindow Window = wtRectangular;
@@ -44,70 +53,57 @@ struct TSpectrumOptions {
   TFilterOptions Filter;  // filters the signal before the analysis
 };
 
-// Option values are the enumeration's value names without their two-letter
-// prefix, in lower case: wtHanning is "hanning".
-std::string OptionName(const std::string& EnumName) {
-  std::string s = EnumName.substr(2);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-int ParseEnum(const std::string& Option, const std::string& Value,
-              const std::vector<std::string>& Names) {
-  std::string accepted;
-  for (size_t i = 0; i < Names.size(); ++i) {
-    if (OptionName(Names[i]) == Value) return static_cast<int>(i);
-    accepted += (i ? ", " : "") + OptionName(Names[i]);
-  }
-  throw EUsageError("invalid " + Option + " '" + Value + "' (accepted: " + accepted + ")");
-}
-
-int ParseInt(const std::string& Option, const std::string& Value, int Min) {
-  int v = 0;
-  auto [end, ec] = std::from_chars(Value.data(), Value.data() + Value.size(), v);
-  if (ec != std::errc() || end != Value.data() + Value.size() || v < Min)
-    throw EUsageError("invalid " + Option + " '" + Value + "' (a whole number of at least " +
-                      std::to_string(Min) + ")");
-  return v;
-}
-
-float ParseFloat(const std::string& Option, const std::string& Value) {
-  float v = 0;
-  auto [end, ec] = std::from_chars(Value.data(), Value.data() + Value.size(), v);
-  if (ec != std::errc() || end != Value.data() + Value.size() || !std::isfinite(v))
-    throw EUsageError("invalid " + Option + " '" + Value + "' (a finite number)");
-  return v;
+// The names scipy and most textbooks use for the same windows.
+std::string WindowAlias(std::string Name) {
+  for (char& c : Name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (Name == "hann") return "hanning";
+  if (Name == "bartlett" || Name == "triangle" || Name == "triang") return "bartlet";
+  if (Name == "boxcar" || Name == "rect" || Name == "none") return "rectangular";
+  if (Name == "flat-top" || Name == "flat_top") return "flattop";
+  if (Name == "exponential") return "exponent";
+  return Name;
 }
 
 TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
   TSpectrumOptions o;
   TArgs a(Args);
   bool recordGiven = false;
+  auto format = [&o](TFormat f) {
+    if (o.Format != fmTable && o.Format != f) throw EUsageError("give either --csv or --json");
+    o.Format = f;
+  };
   while (a.More()) {
     const std::string arg = a.Next();
     if (a.Is("--demo")) o.Demo = true;
     else if (a.Is("--all")) o.All = true;
-    else if (a.Is("--csv")) o.Csv = true;
+    else if (a.Is("--csv")) format(fmCsv);
+    else if (a.Is("--json")) format(fmJson);
+    else if (a.Is("--plot")) o.Plot = a.Value();
+    else if (a.Is("--waterfall")) o.Waterfall = true;
+    else if (a.Is("--fmax")) {
+      o.PlotMax = ParseFloatOption("highest frequency", a.Value());
+      if (!(o.PlotMax > 0)) throw EUsageError("invalid highest frequency (a number above 0)");
+    }
     else if (a.Is("--dcdump")) o.DCDump = true;
-    else if (a.Is("--record")) o.Record = ParseInt("record", a.Value(), 1), recordGiven = true;
-    else if (a.Is("--lines")) o.Lines = ParseInt("line count", a.Value(), 1);
+    else if (a.Is("--record")) o.Record = ParseIntOption("record", a.Value(), 1, 1 << 30), recordGiven = true;
+    else if (a.Is("--lines")) o.Lines = ParseIntOption("line count", a.Value(), 1, 1 << 30);
     else if (a.Is("--units")) o.Units = a.Value();
-    else if (a.Is("--window")) o.Window = static_cast<TTimeWindow>(ParseEnum("window", a.Value(), TimeWindowNames()));
-    else if (a.Is("--type")) o.Type = static_cast<TSpectrumType>(ParseEnum("spectrum type", a.Value(), SpectrumTypeNames()));
-    else if (a.Is("--scale")) o.Scale = ParseFloat("scale factor", a.Value());
-    else if (a.Is("--averaging")) o.Averaging = static_cast<TAveraging>(ParseEnum("averaging", a.Value(), AveragingNames()));
-    else if (a.Is("--decay")) o.Decay = ParseInt("decay", a.Value(), 1);
+    else if (a.Is("--window")) o.Window = static_cast<TTimeWindow>(ParseEnumOption("window", WindowAlias(a.Value()), TimeWindowNames()));
+    else if (a.Is("--type")) o.Type = static_cast<TSpectrumType>(ParseEnumOption("spectrum type", a.Value(), SpectrumTypeNames()));
+    else if (a.Is("--scale")) o.Scale = ParseFloatOption("scale factor", a.Value());
+    else if (a.Is("--averaging")) o.Averaging = static_cast<TAveraging>(ParseEnumOption("averaging", a.Value(), AveragingNames()));
+    else if (a.Is("--decay")) o.Decay = ParseIntOption("decay", a.Value(), 1, 1 << 30);
     else if (ParseFilterOption(a, o.Filter, "--filter")) {}
     else if (a.Is("--span")) {
-      o.Span = static_cast<TLogDBSpan>(ParseEnum("decibel span", a.Value(), LogDBSpanNames()));
+      o.Span = static_cast<TLogDBSpan>(ParseEnumOption("decibel span", a.Value(), LogDBSpanNames()));
     } else if (a.Is("--db")) {
       // The log types, and "off" for a linear spectrum.
       std::vector<std::string> modes = LogTypeNames();
       modes.push_back("--off");
-      const int mode = ParseEnum("decibel mode", a.Value(), modes);
+      const int mode = ParseEnumOption("decibel mode", a.Value(), modes);
       o.Logarithmic = mode != static_cast<int>(modes.size()) - 1;
       if (o.Logarithmic) o.LogType = static_cast<TLogType>(mode);
-    } else if (!arg.empty() && arg[0] == '-') {
+    } else if (a.IsOption()) {
       throw EUsageError("unknown option '" + arg + "'");
     } else if (o.File.empty()) {
       o.File = arg;
@@ -118,6 +114,12 @@ TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
   if (o.Demo == !o.File.empty()) throw EUsageError("give either --demo or a recording FILE");
   if (o.Demo && (o.All || recordGiven)) throw EUsageError("--record and --all need a recording FILE");
   if (o.All && recordGiven) throw EUsageError("give either --record or --all");
+  // The analysis keeps amplitude and phase only; the sign of the real part
+  // is lost in the phase's convention, so neither part can be given back.
+  if (o.Type == atReal || o.Type == atImaginary)
+    throw EUsageError("--type " + EnumOptionName(SpectrumTypeNames()[o.Type]) +
+                      " is not available: the analysis keeps amplitude and phase only "
+                      "(--type phase, or --csv for both)");
   if (o.Units.empty()) o.Units = o.Demo ? "mm/s" : "units";
   return o;
 }
@@ -128,9 +130,10 @@ struct TTone {
   double Frequency, Amplitude;
 };
 constexpr TTone kDemoTones[] = {{50, 3.0}, {120, 1.5}, {333, 0.5}, {1000, 0.25}};
+constexpr int kDemoSamples = 4096;
 
 void FillDemo(TSpectrumPoint& Point) {
-  Point.SetLength(4096);
+  Point.SetLength(kDemoSamples);
   Point.SetSampleTime(1.0f);
   float* data = Point.TimeSignal()->Data();
   const int n = Point.TimeSignal()->Length();
@@ -141,19 +144,35 @@ void FillDemo(TSpectrumPoint& Point) {
   }
 }
 
-std::string LevelUnit(const TSpectrumOptions& o) {
-  if (o.Logarithmic)
-    return o.LogType == ltAbsolute ? "dB re strongest line" : "dB re 1 " + o.Units;
-  switch (o.Type) {
-    case atRMS: return o.Units + " rms";
-    case atPower: return "(" + o.Units + ")^2";
-    default: return o.Units + " peak";
+TSpectrumSettings Settings(const TSpectrumOptions& o, const std::string& Source) {
+  TSpectrumSettings s;
+  s.Source = Source;
+  s.Window = EnumOptionName(TimeWindowNames()[o.Window]);
+  s.Quantity = o.Type == atRMS ? "rms" : o.Type == atPower ? "power" : "peak";
+  s.Scale = o.Scale;
+  s.Unit = o.Units;
+  s.Averaging = EnumOptionName(AveragingNames()[o.Averaging]);
+  s.PhaseFirst = o.Type == atPhase;
+  if (o.Logarithmic) {
+    s.DbReference = o.LogType == ltAbsolute ? "strongest line" : "1 " + o.Units;
+    static const int spans[] = {60, 90, 120, 150};
+    s.DbSpan = spans[o.Span];
   }
+  if (o.Logarithmic)
+    s.LevelUnit = o.LogType == ltAbsolute ? "dB re strongest line" : "dB re 1 " + o.Units;
+  else if (o.Type == atRMS)
+    s.LevelUnit = o.Units + " rms";
+  else if (o.Type == atPower)
+    s.LevelUnit = "(" + o.Units + ")^2";
+  else
+    s.LevelUnit = o.Units + " peak";
+  return s;
 }
 
 void Configure(TFFTAnalysis& Analysis, const TSpectrumOptions& o) {
   Analysis.SetTimeWindow(o.Window);
-  Analysis.SetSpectrumType(o.Type);
+  // The phase comes with every run; its lines are chosen by amplitude.
+  Analysis.SetSpectrumType(o.Type == atPhase ? atNormal : o.Type);
   Analysis.SetScaleFactor(o.Scale);
   Analysis.SetLogarithmic(o.Logarithmic);
   Analysis.SetLogType(o.LogType);
@@ -163,92 +182,98 @@ void Configure(TFFTAnalysis& Analysis, const TSpectrumOptions& o) {
   Analysis.SetDCDump(o.DCDump);
 }
 
-// Prints the strongest local maxima of the spectrum, strongest first.
-void PrintLines(const TSpectrumPoint& Point, const TSpectrumOptions& o, const std::string& Title) {
+// The point's spectrum with the facts a reader needs to use it. Samples and
+// Span are the signal's own (Span 0: derive it from the point); the point
+// holds the signal zero-padded to a power of two.
+TSpectrumRecord Take(const TSpectrumPoint& Point, int Record, int32_t Samples, double Span) {
+  TSpectrumRecord r;
   const TSpectrum& s = *Point.Spectrum();
-  const int n = s.Length();
-  const float* a = s.Amplt();
-  const double spacing = n > 0 ? static_cast<double>(s.MaxX()) / n : 0;
-  std::vector<int> peaks;
-  for (int k = 0; k < n; ++k) {
-    const bool left = k == 0 || a[k] > a[k - 1];
-    const bool right = k == n - 1 || a[k] >= a[k + 1];
-    if (left && right) peaks.push_back(k);
-  }
-  std::stable_sort(peaks.begin(), peaks.end(), [a](int x, int y) { return a[x] > a[y]; });
-  if (static_cast<int>(peaks.size()) > o.Lines) peaks.resize(static_cast<size_t>(o.Lines));
-  const std::string unit = LevelUnit(o);
-  std::printf("%s\n", Title.c_str());
-  std::printf("%14s %14s  %s\n", "frequency_Hz", "level", "unit");
-  for (int k : peaks) std::printf("%14.3f %14.6g  %s\n", k * spacing, a[k], unit.c_str());
+  r.Record = Record;
+  r.Padded = Point.Length();
+  r.Samples = Samples > 0 && Samples <= r.Padded ? Samples : r.Padded;
+  const double span = Point.SampleTime();
+  r.Span = Span > 0 ? Span : span > 0 ? span * r.Samples / r.Padded : 0;
+  r.SampleRate = r.Span > 0 ? r.Samples / r.Span : 0;
+  r.LineSpacing = span > 0 ? 1 / span : 0;
+  r.Level.assign(s.Amplt(), s.Amplt() + s.Length());
+  r.Phase.assign(s.Phase(), s.Phase() + s.Length());
+  return r;
 }
 
-void PrintCsv(const TSpectrumPoint& Point, const std::string& Title) {
-  const TSpectrum& s = *Point.Spectrum();
-  const int n = s.Length();
-  const double spacing = n > 0 ? static_cast<double>(s.MaxX()) / n : 0;
-  std::printf("# %s\nfrequency_hz,level,phase_deg\n", Title.c_str());
-  for (int k = 0; k < n; ++k)
-    std::printf("%.6f,%.9g,%.9g\n", k * spacing, s.Amplt()[k], s.Phase()[k]);
-}
-
-std::string Describe(const TSpectrumPoint& Point, const TSpectrumOptions& o) {
-  char text[256];
-  std::snprintf(text, sizeof text, "%d samples over %g s, window %s, type %s, %s", Point.Length(),
-                Point.SampleTime(), OptionName(TimeWindowNames()[o.Window]).c_str(),
-                OptionName(SpectrumTypeNames()[o.Type]).c_str(),
-                o.Logarithmic ? ("db " + OptionName(LogTypeNames()[o.LogType])).c_str() : "linear");
-  return text;
-}
-
-void Report(const TSpectrumPoint& Point, const TSpectrumOptions& o, const std::string& Title) {
-  if (o.Csv)
-    PrintCsv(Point, Title);
-  else
-    PrintLines(Point, o, Title);
-}
-
-// Messages of the readers go to standard error; a record whose playing
-// showed one is skipped.
-class TMessageWatch {
+// Collects what the plot shows; records are added as they are analysed.
+class TSpectrumPlot {
  public:
-  TMessageWatch() {
-    FPrevious = SetMessageDlgHandler([this](const std::string& Msg, TMsgDlgType, TMsgDlgButtons, int) {
-      std::fprintf(stderr, "vandrel spectrum: %s\n", Msg.c_str());
-      ++FCount;
-      return static_cast<int>(mrOk);
-    });
+  TSpectrumPlot(const TSpectrumOptions& o, const TSpectrumSettings& s) : FOptions(o) {
+    FPlot.Title = "Spectrum of " + s.Source;
+    FPlot.Subtitle = "window " + s.Window + ", " + s.Quantity + " level" +
+                     (s.DbReference.empty() ? "" : ", dB re " + s.DbReference);
+    FPlot.XLabel = "frequency (Hz)";
+    FPlot.YLabel = "level (" + s.LevelUnit + ")";
+    FPlot.Waterfall = o.Waterfall;
   }
-  ~TMessageWatch() { SetMessageDlgHandler(FPrevious); }
-  TMessageWatch(const TMessageWatch&) = delete;
-  TMessageWatch& operator=(const TMessageWatch&) = delete;
-  int Count() const { return FCount; }
+  void Add(const TSpectrumRecord& r) {
+    TPlotSeries series;
+    series.Label = FOptions.Demo ? "demo" : "record " + std::to_string(r.Record);
+    size_t n = r.Level.size();
+    if (FOptions.PlotMax > 0 && r.LineSpacing > 0)
+      n = std::min(n, static_cast<size_t>(FOptions.PlotMax / r.LineSpacing) + 1);
+    series.X.resize(n);
+    for (size_t k = 0; k < n; ++k) series.X[k] = k * r.LineSpacing;
+    series.Y.assign(r.Level.begin(), r.Level.begin() + static_cast<std::ptrdiff_t>(n));
+    FPlot.Series.push_back(std::move(series));
+    FLast = r;
+  }
+  void Write() {
+    if (FPlot.Series.empty()) return;
+    // The strongest lines of the last record are named on the plot, those
+    // that stand out: within 40 dB of the strongest, or above 2 % of it.
+    const std::vector<float>& level = FLast.Level;
+    const size_t shown = std::min(level.size(), FPlot.Series.back().X.size());
+    std::vector<float> visible(level.begin(), level.begin() + static_cast<std::ptrdiff_t>(shown));
+    const std::vector<int> strongest = StrongestLines(visible, 5);
+    for (int k : strongest) {
+      const double top = visible[strongest.front()];
+      const bool stands = FOptions.Logarithmic ? visible[k] >= top - 40 : visible[k] >= 0.02 * top;
+      if (!stands) continue;
+      char text[96];
+      std::snprintf(text, sizeof text, "%.4g Hz: %.4g", k * FLast.LineSpacing, visible[k]);
+      FPlot.Notes.push_back({k * FLast.LineSpacing, visible[k], text});
+    }
+    if (FPlot.Waterfall && FPlot.Series.size() > 1) {
+      FPlot.Subtitle += "; records lifted one above the other, the scale is that of record " +
+                        FPlot.Series.front().Label.substr(7);
+      FPlot.Notes.clear();  // the lifted traces are no longer at the axis' values
+    }
+    WritePlotSvg(FPlot, FOptions.Plot);
+  }
 
  private:
-  TMessageDlgHandler FPrevious;
-  int FCount = 0;
+  const TSpectrumOptions& FOptions;
+  TPlot FPlot;
+  TSpectrumRecord FLast;
 };
 
-int RunFile(const TSpectrumOptions& o) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(o.File, ec))
-    throw EInOutError("cannot open " + o.File + ": no such file");
-  const std::string ext = std::filesystem::path(o.File).extension().string();
-  if (ext != ".sgl" && ext != ".bin" && ext != ".dat")
-    throw EUsageError("unsupported file type '" + ext + "' (accepted: .sgl, .bin, .dat)");
+bool ProgressWanted(int Records) {
+  // A progress line is for a person watching, not for a log file.
+  return Records >= 10 && isatty(fileno(stderr)) == 1;
+}
 
-  TMessageWatch messages;
+int RunFile(const TSpectrumOptions& o) {
+  const std::string format = RecordingFormat(o.File);
+  TMessageWatch messages("spectrum");
   TSpectrumPoint point(nullptr);
   point.SetSensorUnits(o.Units);
   TFileStoring reader(nullptr);
   reader.SetMPoint(&point);
-  reader.SetFileName(o.File);
-  reader.LoadFile();
+  LoadRecording(reader, o.File, format);
+  const bool damaged = messages.Count() > 0 || reader.InputError();
   if (reader.RecordCount() == 0)
-    throw EInOutError(o.File + (reader.InputError() ? ": the file is damaged, no record to play"
-                                                    : ": the file holds no record"));
-  if (reader.InputError())
-    std::fprintf(stderr, "vandrel spectrum: %s is damaged; playing the %d records read before it\n",
+    throw EInOutError(o.File + (damaged ? ": the file is damaged, no record to play"
+                                        : ": the file holds no record"));
+  if (damaged)
+    std::fprintf(stderr,
+                 "vandrel spectrum: %s is damaged (a record is incomplete or unreadable); "
+                 "the %d records read are played, missing values as zeros\n",
                  o.File.c_str(), reader.RecordCount());
   if (!o.All && o.Record > reader.RecordCount())
     throw EUsageError("record " + std::to_string(o.Record) + " is beyond the " +
@@ -258,27 +283,51 @@ int RunFile(const TSpectrumOptions& o) {
   Configure(analysis, o);
   analysis.SetMPoint(&point);
   TRecordFilter filter(o.Filter, point, "spectrum");
+  const TSpectrumSettings settings = Settings(o, o.File);
+  TSpectrumWriter out(settings, o.Format == fmCsv ? ofCsv : o.Format == fmJson ? ofJson : ofTable,
+                      o.Lines);
+  TSpectrumPlot plot(o, settings);
   const int first = o.All ? 1 : o.Record;
   const int last = o.All ? reader.RecordCount() : o.Record;
-  const bool progress = last - first >= 10;
+  const bool progress = ProgressWanted(last - first + 1);
   int failed = 0;
   for (int k = first; k <= last; ++k) {
     if (progress) std::fprintf(stderr, "\rrecord %d of %d", k, last);
     const int before = messages.Count();
     reader.SetInputError(false);
-    reader.ProcessRecord(k);
-    if (messages.Count() != before || reader.InputError()) {
+    PlayRecording(reader, format, k);
+    // A ".dat" record with fewer codes than its count is played and flagged.
+    const bool shortRecord =
+        reader.InputError() && reader.PlayedCount() > 0 && messages.Count() == before;
+    if (messages.Count() != before || (reader.InputError() && !shortRecord)) {
       if (progress) std::fputc('\n', stderr);
       std::fprintf(stderr, "vandrel spectrum: record %d skipped\n", k);
       ++failed;
       continue;
     }
+    if (shortRecord) {
+      if (progress) std::fputc('\n', stderr);
+      std::fprintf(stderr,
+                   "vandrel spectrum: record %d holds fewer values than its count; the rest "
+                   "played as zeros\n",
+                   k);
+      ++failed;
+    }
     filter.Process();
     analysis.AnalyzeData();
-    if (k > first) std::printf("\n");
-    Report(point, o, "# " + o.File + " record " + std::to_string(k) + ": " + Describe(point, o));
+    // Without resampling the record's own count is known; a filter that
+    // resamples changes it in proportion.
+    int32_t samples = reader.PlayedCount();
+    if (o.Filter.Given && (o.Filter.Up != 1 || o.Filter.Down != 1))
+      samples = static_cast<int32_t>(int64_t{samples} / o.Filter.Down * o.Filter.Up);
+    const TSpectrumRecord r = Take(point, k, samples, reader.PlayedSpan());
+    out.Write(r);
+    if (!o.Plot.empty()) plot.Add(r);
   }
   if (progress) std::fputc('\n', stderr);
+  out.Finish();
+  if (!o.Plot.empty()) plot.Write();
+  if (damaged) return exInputOutput;
   return failed > 0 ? exProcessing : exSuccess;
 }
 
@@ -294,13 +343,28 @@ int RunSpectrum(const std::vector<std::string>& Args) {
   Configure(analysis, o);
   analysis.SetMPoint(&point);
   analysis.AnalyzeData();
-  std::string title = "# demo: ";
+  std::string source = "demo (";
   for (const TTone& t : kDemoTones) {
     char tone[64];
-    std::snprintf(tone, sizeof tone, "%g Hz at %g, ", t.Frequency, t.Amplitude);
-    title += tone;
+    std::snprintf(tone, sizeof tone, "%s%g Hz at %g", &t == kDemoTones ? "" : ", ", t.Frequency,
+                  t.Amplitude);
+    source += tone;
   }
-  Report(point, o, title + Describe(point, o));
+  source += ")";
+  TSpectrumSettings settings = Settings(o, source);
+  settings.Numbered = false;
+  TSpectrumWriter out(settings, o.Format == fmCsv ? ofCsv : o.Format == fmJson ? ofJson : ofTable,
+                      o.Lines);
+  int32_t samples = kDemoSamples;
+  if (o.Filter.Given) samples = static_cast<int32_t>(int64_t{samples} / o.Filter.Down * o.Filter.Up);
+  const TSpectrumRecord r = Take(point, 1, samples, 1.0);
+  out.Write(r);
+  out.Finish();
+  if (!o.Plot.empty()) {
+    TSpectrumPlot plot(o, settings);
+    plot.Add(r);
+    plot.Write();
+  }
   return exSuccess;
 }
 
@@ -308,34 +372,56 @@ int RunSpectrum(const std::vector<std::string>& Args) {
 
 extern const TCommand SpectrumCommand = {
     "spectrum",
-    "analyse a demo signal or a recording and print its strongest spectral lines",
+    "analyse a demo signal or a recording: strongest lines, CSV, JSON or a plot",
     "usage: vandrel spectrum --demo [options]\n"
     "       vandrel spectrum FILE [--record K | --all] [options]\n"
     "\n"
     "Plays a signal into a spectrum point, runs the spectrum analysis and prints\n"
-    "the strongest spectral lines (frequency in Hz, level, unit).\n"
+    "the strongest spectral lines (frequency in Hz, level, unit), after a header\n"
+    "naming the samples (and the length they are zero-padded to, a power of two),\n"
+    "the sample rate, the line spacing, the window, the quantity, the dB\n"
+    "reference and the unit.\n"
     "\n"
     "  --demo            sines of 3 at 50 Hz, 1.5 at 120 Hz, 0.5 at 333 Hz and\n"
     "                    0.25 at 1000 Hz, 4096 samples over 1 s\n"
-    "  FILE              a .sgl, .bin or .dat recording\n"
+    "  FILE              a .sgl, .bin or .dat recording (extension in any case)\n"
     "  --record K        play record K (default 1)\n"
     "  --all             play every record in turn (averaging runs across them)\n"
     "  --window NAME     rectangular (default), hanning, hamming, flattop,\n"
-    "                    bartlet, blackman, exponent\n"
-    "  --type NAME       normal (peak, default), rms, power, real, imaginary, phase\n"
+    "                    bartlet, blackman, exponent; also hann, bartlett, boxcar\n"
+    "  --type NAME       normal: peak amplitude (default); rms: amplitude/sqrt(2);\n"
+    "                    power: squared peak amplitude; phase: the lines' phase in\n"
+    "                    degrees beside their amplitude. The phase is arctan(im/re)\n"
+    "                    of the line's Fourier term, from -90 to +90 degrees (90\n"
+    "                    where the real part is 0): the sign of the real part is\n"
+    "                    not kept, so x and -x show the same phase; a cosine\n"
+    "                    reads 0, a sine +90 or -90. real and imaginary are not\n"
+    "                    available.\n"
     "  --scale F         multiply every amplitude by F (default 1)\n"
     "  --db MODE         off (default), absolute (0 dB at the strongest line),\n"
-    "                    relative (dB re 1)\n"
+    "                    relative (dB re 1 unit)\n"
     "  --span DB         60, 90, 120 (default) or 150: decibels shown below the reference\n"
     "  --averaging NAME  none (default), infinitelinear, infiniteexponential\n"
     "  --decay N         weight of the exponential average (default 5)\n"
     "  --dcdump          remove the mean before the transform\n"
     "  --lines K         how many lines to print (default 8)\n"
-    "  --units TEXT      the sensor's unit (default mm/s for the demo)\n"
-    "  --csv             print the whole spectrum as CSV: frequency_hz,level,phase_deg\n"
+    "  --units TEXT      the sensor's unit (default mm/s for the demo, else units)\n"
+    "  --csv             the whole spectrum as CSV: one header row\n"
+    "                    record,frequency_hz,level,unit,phase_deg, one row per line\n"
+    "  --json            the whole spectrum as JSON, the header facts as fields\n"
+    "  --plot FILE.svg   also draw the spectrum as an SVG plot, the strongest lines\n"
+    "                    named; several records overlaid\n"
+    "  --waterfall       in the plot, lift each record above the one before\n"
+    "  --fmax HZ         plot the lines up to HZ only\n"
+    "\n"
+    "Records that are not a power of two long are zero-padded at their own sample\n"
+    "rate: the line spacing is 1 / (padded length / sample rate).\n"
     "\n"
     "Filtering before the analysis (the filter runs on from record to record):\n"
-    "  --filter NAME       lowpass, highpass, bandpass, bandstop\n" VANDREL_FILTER_OPTIONS_HELP,
+    "  --filter NAME       lowpass, highpass, bandpass, bandstop\n" VANDREL_FILTER_OPTIONS_HELP
+    "\n"
+    "exit codes: 0 success, 1 usage, 2 input/output (also a damaged recording,\n"
+    "whose readable records are still shown), 3 a record could not be played\n",
     RunSpectrum,
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "dsp/kvxos.h"
 #include "vandrel/platform/Exceptions.h"
 #include "vandrel/platform/FileStream.h"
 #include "vandrel/platform/Package.h"
@@ -39,15 +40,23 @@ const TCommand* FindCommand(const std::string& Name) {
 }
 
 bool WantsHelp(const std::vector<std::string>& Args) {
-  for (const std::string& a : Args)
+  for (const std::string& a : Args) {
+    if (a == "--") return false;  // what follows is not an option
     if (a == "--help" || a == "-h") return true;
+  }
   return false;
+}
+
+// A usage error is one line and a pointer to the help, not the whole help.
+void PrintUsageHint(const std::string& Message, const std::string& Command) {
+  const std::string prefix = Command.empty() ? "vandrel" : "vandrel " + Command;
+  std::fprintf(stderr, "%s: %s\nsee %s --help\n", prefix.c_str(), Message.c_str(), prefix.c_str());
 }
 
 // The one place where failures become exit codes.
 int Run(const std::vector<std::string>& Args) {
   if (Args.empty()) {
-    PrintHelp(stderr);
+    std::fputs("usage: vandrel <command> [options]\nsee vandrel --help\n", stderr);
     return exUsage;
   }
   const std::string& first = Args[0];
@@ -56,13 +65,13 @@ int Run(const std::vector<std::string>& Args) {
     return exSuccess;
   }
   if (first == "--version") {
-    std::printf("vandrel %s\n", VANDREL_VERSION);
+    std::printf("vandrel %s\nengine dsp %s, processor build %s, platform %d\n", VANDREL_VERSION,
+                VANDREL_VERSION, kvxOsBuildName(kvxOsBuild()), kvxOsPlatformId());
     return exSuccess;
   }
   const TCommand* command = FindCommand(first);
   if (command == nullptr) {
-    std::fprintf(stderr, "vandrel: unknown command '%s'\n\n", first.c_str());
-    PrintHelp(stderr);
+    PrintUsageHint("unknown command '" + first + "'", "");
     return exUsage;
   }
   const std::vector<std::string> rest(Args.begin() + 1, Args.end());
@@ -73,7 +82,7 @@ int Run(const std::vector<std::string>& Args) {
   try {
     return command->Run(rest);
   } catch (const EUsageError& e) {
-    std::fprintf(stderr, "vandrel %s: %s\n\n%s", command->Name, e.what(), command->Usage);
+    PrintUsageHint(e.what(), command->Name);
     return exUsage;
   } catch (const EInOutError& e) {
     std::fprintf(stderr, "vandrel %s: %s\n", command->Name, e.what());

@@ -53,7 +53,7 @@ class RecordingCommandsTest : public ::testing::Test {
     std::vector<float> all;
     for (int32_t k = 1; k <= Records; ++k) {
       reader.ProcessRecord(k);
-      Span = point.SampleTime();
+      Span = reader.PlayedSpan();
       all.insert(all.end(), point.TimeSignal()->Data(), point.TimeSignal()->Data() + N);
     }
     return all;

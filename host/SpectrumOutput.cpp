@@ -1,0 +1,153 @@
+#include "SpectrumOutput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace vandrel::host {
+
+namespace {
+
+// Numbers for CSV and JSON: enough digits to give the float back.
+std::string Number(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.9g", v);
+  return b;
+}
+
+std::string JsonNumber(double v) {
+  return std::isfinite(v) ? Number(v) : "null";  // JSON has no NaN nor infinity
+}
+
+// A CSV field, quoted when it holds a separator, a quote or a line end.
+std::string CsvField(const std::string& Text) {
+  if (Text.find_first_of(",\"\r\n") == std::string::npos) return Text;
+  std::string s = "\"";
+  for (char c : Text) s += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return s + "\"";
+}
+
+}  // namespace
+
+std::string JsonString(const std::string& Text) {
+  std::string s = "\"";
+  for (char c : Text) {
+    switch (c) {
+      case '"': s += "\\\""; break;
+      case '\\': s += "\\\\"; break;
+      case '\n': s += "\\n"; break;
+      case '\r': s += "\\r"; break;
+      case '\t': s += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char b[8];
+          std::snprintf(b, sizeof b, "\\u%04x", c);
+          s += b;
+        } else {
+          s += c;
+        }
+    }
+  }
+  return s + "\"";
+}
+
+std::vector<int> StrongestLines(const std::vector<float>& Level, int Count) {
+  const int n = static_cast<int>(Level.size());
+  std::vector<int> peaks;
+  for (int k = 0; k < n; ++k) {
+    const bool left = k == 0 || Level[k] > Level[k - 1];
+    const bool right = k == n - 1 || Level[k] >= Level[k + 1];
+    if (left && right) peaks.push_back(k);
+  }
+  std::stable_sort(peaks.begin(), peaks.end(),
+                   [&Level](int x, int y) { return Level[x] > Level[y]; });
+  if (static_cast<int>(peaks.size()) > Count) peaks.resize(static_cast<size_t>(Count));
+  return peaks;
+}
+
+TSpectrumWriter::TSpectrumWriter(const TSpectrumSettings& Settings, TOutputFormat Format,
+                                 int Lines)
+    : FSettings(Settings), FFormat(Format), FLines(Lines) {
+  const TSpectrumSettings& s = FSettings;
+  if (FFormat == ofCsv) {
+    std::printf("record,frequency_hz,level,unit,phase_deg\n");
+  } else if (FFormat == ofJson) {
+    std::printf("{\n  \"source\": %s,\n  \"window\": %s,\n  \"quantity\": %s,\n  \"scale\": %s,\n"
+                "  \"unit\": %s,\n  \"level_unit\": %s,\n  \"db_reference\": %s,\n"
+                "  \"db_span\": %s,\n  \"averaging\": %s,\n"
+                "  \"phase_convention\": \"arctan(im/re) in degrees, -90 to +90\",\n"
+                "  \"records\": [",
+                JsonString(s.Source).c_str(), JsonString(s.Window).c_str(),
+                JsonString(s.Quantity).c_str(), JsonNumber(s.Scale).c_str(),
+                JsonString(s.Unit).c_str(), JsonString(s.LevelUnit).c_str(),
+                s.DbReference.empty() ? "null" : JsonString(s.DbReference).c_str(),
+                s.DbReference.empty() ? "null" : std::to_string(s.DbSpan).c_str(),
+                JsonString(s.Averaging).c_str());
+  }
+}
+
+void TSpectrumWriter::Write(const TSpectrumRecord& Record) {
+  switch (FFormat) {
+    case ofTable: Table(Record); break;
+    case ofCsv: Csv(Record); break;
+    case ofJson: Json(Record); break;
+  }
+  ++FWritten;
+}
+
+void TSpectrumWriter::Finish() {
+  if (FFormat == ofJson) std::printf("%s]\n}\n", FWritten > 0 ? "\n  " : "");
+  std::fflush(stdout);
+}
+
+void TSpectrumWriter::Table(const TSpectrumRecord& r) {
+  const TSpectrumSettings& s = FSettings;
+  if (FWritten > 0) std::printf("\n");
+  std::string name = "# " + s.Source;
+  if (s.Numbered) name += " record " + std::to_string(r.Record);
+  std::string padding;
+  if (r.Padded != r.Samples) padding = ", zero-padded to " + std::to_string(r.Padded);
+  std::printf("%s: %d samples over %g s%s; sample rate %g Hz, line spacing %g Hz\n", name.c_str(),
+              r.Samples, r.Span, padding.c_str(), r.SampleRate, r.LineSpacing);
+  std::string levels = "# window " + s.Window + ", " + s.Quantity + " level";
+  if (s.Scale != 1) levels += " times " + Number(s.Scale);
+  if (s.DbReference.empty())
+    levels += " in " + s.Unit + ", linear";
+  else
+    levels += ", dB re " + s.DbReference + " (" + std::to_string(s.DbSpan) + " dB shown)";
+  if (s.Averaging != "none") levels += ", averaging " + s.Averaging;
+  std::printf("%s\n", levels.c_str());
+  const std::vector<int> lines = StrongestLines(r.Level, FLines);
+  if (s.PhaseFirst) {
+    std::printf("%14s %10s %14s  %s\n", "frequency_Hz", "phase_deg", "level", "unit");
+    for (int k : lines)
+      std::printf("%14.3f %10.2f %14.6g  %s\n", k * r.LineSpacing, r.Phase[k], r.Level[k],
+                  s.LevelUnit.c_str());
+  } else {
+    std::printf("%14s %14s  %s\n", "frequency_Hz", "level", "unit");
+    for (int k : lines)
+      std::printf("%14.3f %14.6g  %s\n", k * r.LineSpacing, r.Level[k], s.LevelUnit.c_str());
+  }
+}
+
+void TSpectrumWriter::Csv(const TSpectrumRecord& r) {
+  const std::string unit = CsvField(FSettings.LevelUnit);
+  const std::string record = std::to_string(r.Record);
+  for (size_t k = 0; k < r.Level.size(); ++k)
+    std::printf("%s,%s,%s,%s,%s\n", record.c_str(), Number(k * r.LineSpacing).c_str(),
+                Number(r.Level[k]).c_str(), unit.c_str(), Number(r.Phase[k]).c_str());
+}
+
+void TSpectrumWriter::Json(const TSpectrumRecord& r) {
+  std::printf("%s\n    {\"record\": %d, \"samples\": %d, \"padded_length\": %d, \"span_s\": %s, "
+              "\"sample_rate_hz\": %s, \"line_spacing_hz\": %s,\n     \"lines\": [",
+              FWritten > 0 ? "," : "", r.Record, r.Samples, r.Padded, JsonNumber(r.Span).c_str(),
+              JsonNumber(r.SampleRate).c_str(), JsonNumber(r.LineSpacing).c_str());
+  for (size_t k = 0; k < r.Level.size(); ++k)
+    std::printf("%s\n      {\"frequency_hz\": %s, \"level\": %s, \"phase_deg\": %s}",
+                k > 0 ? "," : "", JsonNumber(k * r.LineSpacing).c_str(),
+                JsonNumber(r.Level[k]).c_str(), JsonNumber(r.Phase[k]).c_str());
+  std::printf("%s]}", r.Level.empty() ? "" : "\n     ");
+}
+
+}  // namespace vandrel::host

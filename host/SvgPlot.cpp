@@ -1,0 +1,247 @@
+#include "SvgPlot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "vandrel/platform/Exceptions.h"
+
+namespace vandrel::host {
+
+namespace {
+
+constexpr double kWidth = 960, kHeight = 540;
+constexpr double kLeft = 90, kRight = 180, kTop = 64, kBottom = 64;  // the legend sits right
+constexpr double kPlotW = kWidth - kLeft - kRight, kPlotH = kHeight - kTop - kBottom;
+
+// Distinct colours that stay apart for the colour-blind (Okabe and Ito).
+const char* const kColours[] = {"#0072B2", "#D55E00", "#009E73", "#CC79A7",
+                                "#E69F00", "#56B4E9", "#000000", "#F0E442"};
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        // Control characters are not allowed in XML 1.0 text.
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+    }
+  }
+  return out;
+}
+
+std::string Num(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2f", v);
+  return b;
+}
+
+std::string Label(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%g", std::abs(v) < 1e-12 ? 0.0 : v);
+  return b;
+}
+
+// Tick step of 1, 2 or 5 times a power of ten giving about Target ticks.
+double TickStep(double Span, int Target) {
+  if (!(Span > 0)) return 1;
+  const double raw = Span / Target;
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0})
+    if (m * p >= raw) return m * p;
+  return 10 * p;
+}
+
+struct TRange {
+  double Lo = std::numeric_limits<double>::infinity();
+  double Hi = -std::numeric_limits<double>::infinity();
+  void Add(double v) {
+    if (!std::isfinite(v)) return;
+    Lo = std::min(Lo, v);
+    Hi = std::max(Hi, v);
+  }
+  // Never empty, never of zero width.
+  void Settle() {
+    if (!(Lo <= Hi)) Lo = 0, Hi = 1;
+    if (Hi - Lo < 1e-30) {
+      const double d = std::max(std::abs(Lo) * 0.1, 1.0);
+      Lo -= d;
+      Hi += d;
+    }
+  }
+};
+
+}  // namespace
+
+void WritePlotSvg(const TPlot& Plot, const std::string& File) {
+  TRange xr, yr;
+  for (const TPlotSeries& s : Plot.Series) {
+    for (double x : s.X) xr.Add(x);
+    for (double y : s.Y) yr.Add(y);
+  }
+  for (const TPlotBand& b : Plot.Bands) {
+    yr.Add(b.Low);  // an open end (an infinity) is left out
+    yr.Add(b.High);
+  }
+  xr.Settle();
+  yr.Settle();
+  // A waterfall lifts each series by a share of the range of one.
+  const size_t count = Plot.Series.size();
+  const double lift = Plot.Waterfall && count > 1 ? (yr.Hi - yr.Lo) * 0.5 / (count - 1) : 0;
+  double yHi = yr.Hi + lift * (count > 0 ? count - 1 : 0);
+  double yLo = yr.Lo;
+  if (yLo > 0 && yLo < 0.3 * yHi && !Plot.Waterfall) yLo = 0;  // levels read from zero
+  const double yPad = (yHi - yLo) * 0.06;
+  yHi += yPad;
+  if (yLo != 0) yLo -= yPad;
+  const double xLo = xr.Lo, xHi = xr.Hi;
+  auto px = [&](double x) { return kLeft + (x - xLo) / (xHi - xLo) * kPlotW; };
+  auto py = [&](double y) { return kTop + (yHi - y) / (yHi - yLo) * kPlotH; };
+  auto clampY = [&](double y) { return std::clamp(y, yLo, yHi); };
+
+  std::ostringstream o;
+  o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << kWidth << "\" height=\"" << kHeight
+    << "\" viewBox=\"0 0 " << kWidth << " " << kHeight
+    << "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"12\">\n"
+    << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+    << "<text x=\"" << kLeft << "\" y=\"24\" font-size=\"16\" font-weight=\"bold\">"
+    << Escape(Plot.Title) << "</text>\n";
+  if (!Plot.Subtitle.empty())
+    o << "<text x=\"" << kLeft << "\" y=\"44\" fill=\"#444\">" << Escape(Plot.Subtitle)
+      << "</text>\n";
+
+  // Bands first, behind everything.
+  o << "<g class=\"bands\">\n";
+  for (const TPlotBand& b : Plot.Bands) {
+    const double top = py(clampY(b.High)), bottom = py(clampY(b.Low));
+    if (bottom - top <= 0) continue;
+    o << "<rect class=\"band\" x=\"" << Num(kLeft) << "\" y=\"" << Num(top) << "\" width=\""
+      << Num(kPlotW) << "\" height=\"" << Num(bottom - top) << "\" fill=\"" << b.Colour
+      << "\" fill-opacity=\"0.18\"><title>" << Escape(b.Label) << "</title></rect>\n";
+    o << "<text x=\"" << Num(kLeft + kPlotW - 6) << "\" y=\"" << Num(top + 14)
+      << "\" text-anchor=\"end\" fill=\"#555\">" << Escape(b.Label) << "</text>\n";
+  }
+  o << "</g>\n";
+
+  // Grid, ticks and labels.
+  o << "<g class=\"axes\" stroke=\"#000\">\n";
+  double xs = TickStep(xHi - xLo, 8);
+  if (Plot.IntegerX) xs = std::max(1.0, std::round(xs));
+  for (double t = std::ceil(xLo / xs) * xs; t <= xHi + xs * 1e-9; t += xs) {
+    const double x = px(t);
+    o << "<line x1=\"" << Num(x) << "\" y1=\"" << Num(kTop) << "\" x2=\"" << Num(x) << "\" y2=\""
+      << Num(kTop + kPlotH) << "\" stroke=\"#ddd\"/>\n"
+      << "<text x=\"" << Num(x) << "\" y=\"" << Num(kTop + kPlotH + 18)
+      << "\" text-anchor=\"middle\" stroke=\"none\">" << Label(t) << "</text>\n";
+  }
+  const double ys = TickStep(yHi - yLo, 6);
+  for (double t = std::ceil(yLo / ys) * ys; t <= yHi + ys * 1e-9; t += ys) {
+    const double y = py(t);
+    o << "<line x1=\"" << Num(kLeft) << "\" y1=\"" << Num(y) << "\" x2=\"" << Num(kLeft + kPlotW)
+      << "\" y2=\"" << Num(y) << "\" stroke=\"#ddd\"/>\n"
+      << "<text x=\"" << Num(kLeft - 8) << "\" y=\"" << Num(y + 4)
+      << "\" text-anchor=\"end\" stroke=\"none\">" << Label(t) << "</text>\n";
+  }
+  o << "<rect class=\"frame\" x=\"" << Num(kLeft) << "\" y=\"" << Num(kTop) << "\" width=\""
+    << Num(kPlotW) << "\" height=\"" << Num(kPlotH) << "\" fill=\"none\"/>\n"
+    << "<text class=\"xlabel\" x=\"" << Num(kLeft + kPlotW / 2) << "\" y=\""
+    << Num(kHeight - 18) << "\" text-anchor=\"middle\" stroke=\"none\" font-size=\"14\">"
+    << Escape(Plot.XLabel) << "</text>\n"
+    << "<text class=\"ylabel\" transform=\"translate(22 " << Num(kTop + kPlotH / 2)
+    << ") rotate(-90)\" text-anchor=\"middle\" stroke=\"none\" font-size=\"14\">"
+    << Escape(Plot.YLabel) << "</text>\n"
+    << "</g>\n";
+
+  // The traces, clipped to the plot area.
+  o << "<defs><clipPath id=\"area\"><rect x=\"" << Num(kLeft) << "\" y=\"" << Num(kTop)
+    << "\" width=\"" << Num(kPlotW) << "\" height=\"" << Num(kPlotH)
+    << "\"/></clipPath></defs>\n<g clip-path=\"url(#area)\">\n";
+  for (size_t i = 0; i < count; ++i) {
+    const TPlotSeries& s = Plot.Series[i];
+    const char* colour = kColours[i % std::size(kColours)];
+    const double up = lift * static_cast<double>(i);
+    const size_t n = std::min(s.X.size(), s.Y.size());
+    o << "<polyline class=\"trace\" data-series=\"" << i + 1 << "\" fill=\"none\" stroke=\""
+      << colour << "\" stroke-width=\"1.3\" stroke-linejoin=\"round\" points=\"";
+    const bool envelope = n > 2 * static_cast<size_t>(kPlotW);
+    int column = -1;
+    double lo = 0, hi = 0, colX = 0;
+    auto flush = [&] {
+      if (column < 0) return;
+      o << Num(colX) << "," << Num(py(clampY(hi + up))) << " ";
+      if (lo != hi) o << Num(colX) << "," << Num(py(clampY(lo + up))) << " ";
+    };
+    for (size_t j = 0; j < n; ++j) {
+      if (!std::isfinite(s.X[j]) || !std::isfinite(s.Y[j])) continue;
+      const double x = px(s.X[j]);
+      if (!envelope) {
+        o << Num(x) << "," << Num(py(clampY(s.Y[j] + up))) << " ";
+        continue;
+      }
+      const int c = static_cast<int>(x);
+      if (c != column) {
+        flush();
+        column = c;
+        colX = c;
+        lo = hi = s.Y[j];
+      } else {
+        lo = std::min(lo, s.Y[j]);
+        hi = std::max(hi, s.Y[j]);
+      }
+    }
+    flush();
+    o << "\"/>\n";
+    if (Plot.Markers)
+      for (size_t j = 0; j < n; ++j)
+        if (std::isfinite(s.X[j]) && std::isfinite(s.Y[j]))
+          o << "<circle cx=\"" << Num(px(s.X[j])) << "\" cy=\"" << Num(py(clampY(s.Y[j] + up)))
+            << "\" r=\"3.5\" fill=\"" << colour << "\"/>\n";
+  }
+  o << "</g>\n";
+
+  // Notes: a marker and a label above it, kept inside the plot.
+  o << "<g class=\"notes\" font-size=\"11\">\n";
+  for (const TPlotNote& n : Plot.Notes) {
+    if (!std::isfinite(n.X) || !std::isfinite(n.Y)) continue;
+    const double x = px(n.X), y = py(clampY(n.Y));
+    const double tx = std::clamp(x, kLeft + 40, kLeft + kPlotW - 40);
+    const double ty = std::max(y - 8, kTop + 12);
+    o << "<path d=\"M" << Num(x) << " " << Num(y - 1) << " l-4 -6 h8 z\" fill=\"#333\"/>\n"
+      << "<text x=\"" << Num(tx) << "\" y=\"" << Num(ty) << "\" text-anchor=\"middle\">"
+      << Escape(n.Text) << "</text>\n";
+  }
+  o << "</g>\n";
+
+  // Legend at the right of the plot.
+  o << "<g class=\"legend\">\n";
+  const size_t shown = std::min<size_t>(count, 24);
+  for (size_t i = 0; i < shown; ++i) {
+    const double y = kTop + 10 + 18 * static_cast<double>(i);
+    o << "<line x1=\"" << Num(kLeft + kPlotW + 14) << "\" y1=\"" << Num(y) << "\" x2=\""
+      << Num(kLeft + kPlotW + 36) << "\" y2=\"" << Num(y) << "\" stroke=\""
+      << kColours[i % std::size(kColours)] << "\" stroke-width=\"2.5\"/>\n"
+      << "<text x=\"" << Num(kLeft + kPlotW + 42) << "\" y=\"" << Num(y + 4) << "\">"
+      << Escape(Plot.Series[i].Label) << "</text>\n";
+  }
+  if (count > shown)
+    o << "<text x=\"" << Num(kLeft + kPlotW + 14) << "\" y=\"" << Num(kTop + 10 + 18 * 24.0)
+      << "\">and " << count - shown << " more</text>\n";
+  o << "</g>\n</svg>\n";
+
+  std::ofstream out(File, std::ios::binary | std::ios::trunc);
+  if (!out) throw EInOutError("cannot write " + File);
+  const std::string text = o.str();
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw EInOutError("cannot write " + File);
+}
+
+}  // namespace vandrel::host

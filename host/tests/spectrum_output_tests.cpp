@@ -1,0 +1,412 @@
+// Spectra of records that are not a power of two long, damaged recordings,
+// and what `vandrel spectrum` and `vandrel monitor` write for other programs
+// to read: CSV, JSON and SVG, each checked by a parser of its own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vandrel/MeasuringPoint.h"
+#include "vandrel/SignalAnalysis.h"
+#include "vandrel/Storing.h"
+#include "vandrel/platform/Dialogs.h"
+
+namespace vandrel {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+class SpectrumOutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    FDir = std::filesystem::temp_directory_path() /
+           ("vandrel_out_" + std::to_string(std::random_device{}()) + "_" + info->name());
+    std::filesystem::create_directories(FDir);
+    FPrevious = SetMessageDlgHandler([this](const std::string& Msg, TMsgDlgType, TMsgDlgButtons, int) {
+      FMessages.push_back(Msg);
+      return static_cast<int>(mrOk);
+    });
+  }
+  void TearDown() override {
+    SetMessageDlgHandler(FPrevious);
+    std::filesystem::remove_all(FDir);
+  }
+  std::string Path(const std::string& Name) const { return (FDir / Name).string(); }
+
+  // Runs the program; answers its exit code, with standard output in Out
+  // and standard error in Err.
+  int Run(const std::string& Args, std::string* Out = nullptr, std::string* Err = nullptr) {
+    const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
+    const std::string command =
+        std::string(VANDREL_PROGRAM) + " " + Args + " >" + out + " 2>" + err;
+    const int status = std::system(command.c_str());
+    if (Out) *Out = Contents(out);
+    if (Err) *Err = Contents(err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static std::string Contents(const std::string& File) {
+    std::ifstream in(File, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // A sine of Frequency Hz and amplitude 1 over n samples spanning Span s.
+  static std::vector<float> Sine(int n, double Span, double Frequency) {
+    std::vector<float> v(static_cast<size_t>(n));
+    for (int j = 0; j < n; ++j) v[j] = static_cast<float>(std::sin(2 * kPi * Frequency * Span * j / n));
+    return v;
+  }
+
+  std::filesystem::path FDir;
+  TMessageDlgHandler FPrevious;
+  std::vector<std::string> FMessages;
+};
+
+// The frequency of the strongest line of the point's spectrum, with the
+// spacing of the lines computed by hand from the record: n samples over
+// Span are sampled at n / Span; the transform of L samples has lines
+// (n / Span) / L apart.
+double StrongestFrequency(TSpectrumPoint& Point, double& Spacing) {
+  TFFTAnalysis analysis;
+  analysis.SetTimeWindow(wtHanning);
+  analysis.SetMPoint(&Point);
+  analysis.AnalyzeData();
+  const TSpectrum& s = *Point.Spectrum();
+  int best = 0;
+  for (int k = 1; k < s.Length(); ++k)
+    if (s.Amplt()[k] > s.Amplt()[best]) best = k;
+  Spacing = static_cast<double>(s.MaxX()) / s.Length();
+  return best * Spacing;
+}
+
+TEST_F(SpectrumOutputTest, RecordsOfAnyLengthShowTheirToneAtItsFrequency) {
+  struct Case {
+    int Samples;
+    double Span, Frequency;
+  };
+  const Case cases[] = {{1000, 1, 100}, {1500, 1, 100}, {1024, 1, 100}, {777, 0.3, 250},
+                        {3000, 2, 37.5}, {5, 1, 1}};
+  for (const char* ext : {".sgl", ".bin", ".dat"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(ext) + " " + std::to_string(c.Samples));
+      const std::string file = Path(std::string("tone") + ext);
+      const std::vector<float> x = Sine(c.Samples, c.Span, c.Frequency);
+      if (std::string(ext) == ".dat") {
+        // Codes of 1/4096 around 16384, the sampling interval in field 4.
+        char head[96];
+        std::snprintf(head, sizeof head, "h\r\nc\r\na,b,%d,x,%.17g,y,z,0.000244140625,0", c.Samples,
+                      c.Span / c.Samples);
+        std::string line = head;
+        for (float v : x) line += "," + std::to_string(16384 + std::lround(4096.0 * v));
+        std::ofstream(file, std::ios::binary) << line << "\r\nend\r\n";
+      } else {
+        TRecordingWriter w(file);
+        w.WriteRecord(x.data(), c.Samples, static_cast<float>(c.Span));
+        w.Close();
+      }
+      TSpectrumPoint point;
+      TFileStoring reader;
+      reader.SetMPoint(&point);
+      reader.SetFileName(file);
+      reader.LoadFile();
+      reader.ProcessRecord(1);
+      ASSERT_FALSE(reader.InputError());
+      ASSERT_EQ(reader.PlayedCount(), c.Samples);
+      double spacing = 0;
+      const double f = StrongestFrequency(point, spacing);
+      const double L = std::bit_ceil(static_cast<unsigned>(c.Samples));
+      EXPECT_NEAR(spacing, c.Samples / c.Span / L, 1e-6 * spacing);
+      EXPECT_NEAR(f, c.Frequency, spacing);
+    }
+  }
+  EXPECT_TRUE(FMessages.empty());
+}
+
+TEST_F(SpectrumOutputTest, ResampledSignalsKeepTheirFrequencies) {
+  // 1024 samples over 1 s resampled by 3/2 give 1536, which a spectrum point
+  // holds padded to 2048: the padding is at the new sampling interval.
+  for (auto [up, down] : {std::pair{3, 2}, std::pair{1, 3}, std::pair{5, 4}}) {
+    SCOPED_TRACE(std::to_string(up) + "/" + std::to_string(down));
+    TSpectrumPoint point;
+    point.SetLength(1024);
+    point.SetSampleTime(1);
+    const std::vector<float> x = Sine(1024, 1, 100);
+    std::copy(x.begin(), x.end(), point.TimeSignal()->Data());
+    TFIRAnalysis filter;
+    filter.SetMPoint(&point);
+    filter.SetUpSample(up);
+    filter.SetDownSample(down);
+    // Pass band to 120 Hz at the input's rate, stop band from 160 Hz: the
+    // images that interpolation makes around 1024 Hz are removed.
+    filter.SetCenterFrequency(120);
+    filter.SetTransitionBW1(40);
+    filter.Initialize();
+    filter.ProcessData();
+    const int produced = 1024 / down * up;
+    ASSERT_EQ(point.Length(), static_cast<int>(std::bit_ceil(static_cast<unsigned>(produced))));
+    double spacing = 0;
+    const double f = StrongestFrequency(point, spacing);
+    // The sample rate becomes 1024 * up / down per second.
+    EXPECT_NEAR(point.Length() / point.SampleTime(), 1024.0 * up / down, 1e-2);
+    EXPECT_NEAR(f, 100, spacing);
+  }
+}
+
+TEST_F(SpectrumOutputTest, TruncatedRecordingsAreReported) {
+  // Record 2 of 2048 values broken off after 400 of them.
+  std::string sgl;
+  for (int k = 0; k < 2; ++k) {
+    sgl += "2048\r\n0.5\r\n";
+    const int values = k == 0 ? 2048 : 400;
+    for (int j = 0; j < values; ++j) sgl += (j ? ";" : "") + std::to_string(j % 7);
+    sgl += k == 0 ? "\r\n\r\n" : "";
+  }
+  std::ofstream(Path("cut.sgl"), std::ios::binary) << sgl;
+  // A ".dat" recording whose second data line ends the file, and one whose
+  // record has fewer codes than its count.
+  const std::string good = "a,b,4,x,0.001,y,z,1,0,16385,16386,16387,16388";
+  std::ofstream(Path("cut.dat"), std::ios::binary) << "h\r\nc\r\n" << good << "\r\nend\r\nh\r\nc\r\na,b,4,x,0.001,y,z,1,0,1638";
+  std::ofstream(Path("short.dat"), std::ios::binary) << "h\r\nc\r\na,b,4,x,0.001,y,z,1,0,16385,16386\r\nend\r\n";
+
+  TSpectrumPoint point;
+  TFileStoring reader;
+  reader.SetMPoint(&point);
+  reader.SetFileName(Path("cut.sgl"));
+  reader.LoadFile();
+  EXPECT_EQ(FMessages, std::vector<std::string>{"The input file format is invalid!"});
+  EXPECT_EQ(reader.RecordCount(), 2);  // what was read is kept
+
+  std::string out, err;
+  EXPECT_EQ(Run("spectrum " + Path("cut.sgl") + " --all", &out, &err), 2);
+  EXPECT_NE(err.find("The input file format is invalid!"), std::string::npos) << err;
+  EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
+  EXPECT_NE(out.find("record 2:"), std::string::npos) << out;
+  for (const char* file : {"cut.sgl", "cut.dat", "short.dat"}) {
+    SCOPED_TRACE(file);
+    EXPECT_NE(Run("spectrum " + Path(file) + " --all", &out, &err), 0) << err;
+    EXPECT_NE(Run("monitor " + Path(file) + " --warning 1 --alarm 2", &out, &err), 0) << err;
+    EXPECT_NE(Run("filter " + Path(file) + " " + Path("out.sgl") + " --type lowpass --centre 10 --transition1 5"), 0);
+    EXPECT_FALSE(std::filesystem::exists(Path("out.sgl")));
+  }
+}
+
+// Splits a CSV line without quoted separators.
+std::vector<std::string> Fields(const std::string& Line) {
+  std::vector<std::string> f(1);
+  for (char c : Line) {
+    if (c == ',')
+      f.emplace_back();
+    else
+      f.back().push_back(c);
+  }
+  return f;
+}
+
+bool IsNumber(const std::string& Text) {
+  if (Text.empty()) return false;
+  char* end = nullptr;
+  std::strtod(Text.c_str(), &end);
+  return *end == '\0';
+}
+
+TEST_F(SpectrumOutputTest, CsvIsOneHeaderRowAndNumericColumns) {
+  std::string out;
+  ASSERT_EQ(Run(std::string("spectrum ") + VANDREL_EXAMPLE + " --all --csv --window hann --units mm/s", &out), 0);
+  std::istringstream lines(out);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "record,frequency_hz,level,unit,phase_deg");
+  int rows = 0, lastRecord = 0;
+  while (std::getline(lines, line)) {
+    const std::vector<std::string> f = Fields(line);
+    ASSERT_EQ(f.size(), 5u) << line;
+    for (int i : {0, 1, 2, 4}) ASSERT_TRUE(IsNumber(f[i])) << line;
+    EXPECT_EQ(f[3], "mm/s peak");
+    lastRecord = std::stoi(f[0]);
+    ++rows;
+  }
+  EXPECT_EQ(lastRecord, 6);
+  EXPECT_EQ(rows, 6 * 1024);  // six records of 2048 samples, 1024 lines each
+}
+
+// A JSON value parser that accepts exactly the grammar of RFC 8259 and
+// counts the objects holding a given key.
+class TJsonChecker {
+ public:
+  explicit TJsonChecker(const std::string& Text) : s(Text) {}
+  bool Valid() {
+    Value();
+    Space();
+    return ok && p == s.size();
+  }
+  int Count(const std::string& Key) const {
+    int n = 0;
+    for (const std::string& k : keys) n += k == Key;
+    return n;
+  }
+
+ private:
+  void Space() {
+    while (p < s.size() && (s[p] == ' ' || s[p] == '\n' || s[p] == '\r' || s[p] == '\t')) ++p;
+  }
+  bool Eat(char c) {
+    Space();
+    if (p < s.size() && s[p] == c) return ++p, true;
+    return false;
+  }
+  void Fail() { ok = false, p = s.size(); }
+  std::string String() {
+    std::string out;
+    if (!Eat('"')) return Fail(), out;
+    while (p < s.size() && s[p] != '"') {
+      if (static_cast<unsigned char>(s[p]) < 0x20) return Fail(), out;
+      if (s[p] == '\\') ++p;
+      out += s[p++];
+    }
+    if (p >= s.size()) return Fail(), out;
+    ++p;
+    return out;
+  }
+  void Value() {
+    Space();
+    if (p >= s.size()) return Fail();
+    const char c = s[p];
+    if (c == '{') {
+      ++p;
+      if (Eat('}')) return;
+      do {
+        keys.push_back(String());
+        if (!Eat(':')) return Fail();
+        Value();
+      } while (ok && Eat(','));
+      if (!Eat('}')) Fail();
+    } else if (c == '[') {
+      ++p;
+      if (Eat(']')) return;
+      do Value();
+      while (ok && Eat(','));
+      if (!Eat(']')) Fail();
+    } else if (c == '"') {
+      String();
+    } else if (s.compare(p, 4, "null") == 0 || s.compare(p, 4, "true") == 0) {
+      p += 4;
+    } else if (s.compare(p, 5, "false") == 0) {
+      p += 5;
+    } else {
+      const size_t start = p;
+      if (s[p] == '-') ++p;
+      if (p < s.size() && s[p] == '0') ++p;
+      else if (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p])))
+        while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) ++p;
+      else return Fail();
+      if (p < s.size() && s[p] == '.') {
+        ++p;
+        if (p >= s.size() || !std::isdigit(static_cast<unsigned char>(s[p]))) return Fail();
+        while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) ++p;
+      }
+      if (p < s.size() && (s[p] == 'e' || s[p] == 'E')) {
+        ++p;
+        if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
+        if (p >= s.size() || !std::isdigit(static_cast<unsigned char>(s[p]))) return Fail();
+        while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) ++p;
+      }
+      if (p == start) Fail();
+    }
+  }
+  const std::string& s;
+  size_t p = 0;
+  bool ok = true;
+  std::vector<std::string> keys;
+};
+
+TEST_F(SpectrumOutputTest, JsonParsesWithTheHeaderFactsAsFields) {
+  std::string out;
+  ASSERT_EQ(Run(std::string("spectrum ") + VANDREL_EXAMPLE + " --record 2 --json --db absolute", &out), 0);
+  TJsonChecker json(out);
+  ASSERT_TRUE(json.Valid()) << out.substr(0, 400);
+  for (const char* key : {"window", "quantity", "unit", "db_reference", "records", "samples",
+                          "padded_length", "sample_rate_hz", "line_spacing_hz"})
+    EXPECT_GE(json.Count(key), 1) << key;
+  EXPECT_EQ(json.Count("frequency_hz"), 1024);
+  // The checker refuses what JSON does not allow.
+  for (const char* bad : {"{\"a\": nan}", "[1,]", "{\"a\" 1}", "[01]", "\"x"})
+    EXPECT_FALSE(TJsonChecker(bad).Valid()) << bad;
+}
+
+// Checks that Text is well-formed XML (nested, closed, quoted attributes)
+// and counts the elements whose start tag begins with Start.
+bool WellFormed(const std::string& Text, const std::string& Start, int& Count) {
+  std::vector<std::string> open;
+  Count = 0;
+  size_t p = 0;
+  while ((p = Text.find('<', p)) != std::string::npos) {
+    const size_t end = Text.find('>', p);
+    if (end == std::string::npos) return false;
+    std::string tag = Text.substr(p + 1, end - p - 1);
+    p = end + 1;
+    if (tag.empty()) return false;
+    if (tag[0] == '?' || tag[0] == '!') continue;
+    if (std::count(tag.begin(), tag.end(), '"') % 2 != 0) return false;
+    if (tag[0] == '/') {
+      if (open.empty() || open.back() != tag.substr(1)) return false;
+      open.pop_back();
+      continue;
+    }
+    if (("<" + tag).compare(0, Start.size(), Start) == 0) ++Count;
+    const bool empty = tag.back() == '/';
+    const std::string name = tag.substr(0, tag.find_first_of(" \t\n/"));
+    if (!empty) open.push_back(name);
+  }
+  return open.empty() && Text.find("<svg") != std::string::npos;
+}
+
+TEST_F(SpectrumOutputTest, PlotsAreWellFormedSvgWithATracePerRecord) {
+  struct Case {
+    std::string Args;
+    int Traces;
+    const char* XLabel;
+  };
+  const std::string example = VANDREL_EXAMPLE;
+  const Case cases[] = {
+      {"spectrum " + example + " --all --window hann --plot ", 6, "frequency (Hz)"},
+      {"spectrum " + example + " --record 3 --db relative --fmax 300 --plot ", 1, "frequency (Hz)"},
+      {"spectrum --demo --waterfall --plot ", 1, "frequency (Hz)"},
+      {"monitor " + example + " --units mm/s --warning 0.76 --alarm 0.775 --plot ", 1, "record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args);
+    const std::string svg = Path("plot.svg");
+    const int code = Run(c.Args + svg);
+    EXPECT_TRUE(code == 0 || code == 4) << code;
+    const std::string text = Contents(svg);
+    int traces = 0;
+    ASSERT_TRUE(WellFormed(text, "<polyline class=\"trace\"", traces)) << text.substr(0, 300);
+    EXPECT_EQ(traces, c.Traces);
+    EXPECT_NE(text.find(std::string(">") + c.XLabel + "</text>"), std::string::npos);
+    EXPECT_NE(text.find("class=\"ylabel\""), std::string::npos);
+    std::filesystem::remove(svg);
+  }
+  int bands = 0;
+  Run("monitor " + example + " --warning 0.76 --alarm 0.775 --plot " + Path("m.svg"));
+  ASSERT_TRUE(WellFormed(Contents(Path("m.svg")), "<rect class=\"band\"", bands));
+  EXPECT_EQ(bands, 3);  // green, yellow, red
+  int unused = 0;
+  EXPECT_FALSE(WellFormed("<svg><g></svg>", "<g", unused));
+}
+
+}  // namespace
+}  // namespace vandrel
