@@ -328,14 +328,17 @@ void Arctangents(int64_t count, const double* x, double* out) {
 
 // Weight w(i) of sample i in double, phi = (2 pi i) / n, the sample becomes
 // w(i) * sample rounded to 32 bits.
-template <int kWindow>
+// For a power-of-two n the quotient by n is the product with 1/n exactly.
+template <int kWindow, bool kPowerOfTwo>
 void CosineWindowT(int64_t n, float* data) {
   constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
   const double dn = static_cast<double>(n);
+  const double inv = 1.0 / dn;
   VecD iota;
   for (int l = 0; l < kLanes; ++l) iota[l] = l;
   ForEachVector(n, [&](int64_t i, int64_t len) {
-    const VecD phi = kTwoPi * (iota + static_cast<double>(i)) / dn;
+    const VecD turns = kTwoPi * (iota + static_cast<double>(i));
+    const VecD phi = kPowerOfTwo ? turns * inv : turns / dn;
     VecD w;
     if constexpr (kWindow == 1) {
       w = 0.5 * (1.0 - Cos(phi));
@@ -350,14 +353,22 @@ void CosineWindowT(int64_t n, float* data) {
   });
 }
 
-void CosineWindow(int window, int64_t n, float* data) {
+template <bool kPowerOfTwo>
+void CosineWindowN(int window, int64_t n, float* data) {
   switch (window) {
-    case 1: CosineWindowT<1>(n, data); break;
-    case 2: CosineWindowT<2>(n, data); break;
-    case 3: CosineWindowT<3>(n, data); break;
-    case 5: CosineWindowT<5>(n, data); break;
+    case 1: CosineWindowT<1, kPowerOfTwo>(n, data); break;
+    case 2: CosineWindowT<2, kPowerOfTwo>(n, data); break;
+    case 3: CosineWindowT<3, kPowerOfTwo>(n, data); break;
+    case 5: CosineWindowT<5, kPowerOfTwo>(n, data); break;
     default: break;
   }
+}
+
+void CosineWindow(int window, int64_t n, float* data) {
+  if ((n & (n - 1)) == 0)
+    CosineWindowN<true>(window, n, data);
+  else
+    CosineWindowN<false>(window, n, data);
 }
 
 // re, im -> sqrt(re^2 + im^2), atan(im / re) in degrees (90 for re = 0).

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "../Kernels.h"
 #include "DftReference.h"
 #include "vandrel/Dsp.h"
 
@@ -56,14 +57,28 @@ TEST(WindowSignalTest, WeightsOfOnesTable) {
   }
 }
 
+// Each cosine weight is formed in double from the package's own cosine (the
+// C library's may differ in its last bit) and multiplied in once; the phase
+// divides by n, a power of two or not.
 TEST(WindowSignalTest, ProductIsRoundedOnceFromDoubleWeight) {
-  const int n = 16;
-  auto d = RandomSamples(n, 31);
-  const auto x = d;
-  WindowSignal(kHanning, n, d.data());
-  for (int i = 0; i < n; ++i) {
-    const double w = 0.5 * (1.0 - std::cos(2.0 * std::numbers::pi * i / n));
-    EXPECT_EQ(d[i], static_cast<float>(w * x[i])) << i;
+  for (int n : {16, 12, 1000, 4096}) {
+    std::vector<double> phi(n), c1(n), c2(n);
+    for (int i = 0; i < n; ++i) phi[i] = 2.0 * std::numbers::pi * i / n;
+    dsp_detail::Kernels().cosines(n, phi.data(), c1.data());
+    for (int i = 0; i < n; ++i) phi[i] = 2.0 * phi[i];
+    dsp_detail::Kernels().cosines(n, phi.data(), c2.data());
+    for (int window : {kHanning, kHamming, kFlatTop, kBlackman}) {
+      auto d = RandomSamples(n, 31);
+      const auto x = d;
+      WindowSignal(window, n, d.data());
+      for (int i = 0; i < n; ++i) {
+        const double w = window == kHanning   ? 0.5 * (1.0 - c1[i])
+                         : window == kHamming ? 0.54 - 0.46 * c1[i]
+                         : window == kFlatTop ? 0.2810639 - 0.5208972 * c1[i] + 0.1980399 * c2[i]
+                                              : 0.42 - 0.5 * c1[i] + 0.08 * c2[i];
+        ASSERT_EQ(d[i], static_cast<float>(w * x[i])) << "window " << window << " n " << n << " i " << i;
+      }
+    }
   }
 }
 
