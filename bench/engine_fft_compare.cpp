@@ -2,7 +2,7 @@
 // with FFTW_MEASURE before timing) and KissFFT's real transform, forward, for
 // orders 6 to 20, in one process: for each order the three run one after the
 // other, and the repetitions are interleaved at random. After the runs a table
-// gives the best time of each and the ratios to FFTW. A library that was not
+// gives the best CPU time of each and the ratios to FFTW. A library that was not
 // found when this program was built is named as skipped.
 #include <benchmark/benchmark.h>
 
@@ -98,13 +98,14 @@ void BM_Kiss(benchmark::State& state) {
 }
 #endif
 
-// Keeps the best real time per benchmark name while printing as usual.
+// Keeps the best CPU time per benchmark name while printing as usual: on a
+// shared machine the time a run spends descheduled says nothing about it.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      const double ns = r.GetAdjustedRealTime() * ToNs(r.time_unit);
+      const double ns = r.GetAdjustedCPUTime() * ToNs(r.time_unit);
       auto it = best_.find(r.run_name.function_name + "/" + r.run_name.args);
       if (it == best_.end() || ns < it->second)
         best_[r.run_name.function_name + "/" + r.run_name.args] = ns;
@@ -163,7 +164,8 @@ int main(int argc, char** argv) {
 #ifndef VANDREL_HAVE_KISSFFT
   std::printf("skipped: KissFFT (kissfft-float not found when this program was built)\n");
 #endif
-  std::printf("\nReal FFT, forward, best time in ns (build %s)\n", kvxOsBuildName(kvxOsBuild()));
+  std::printf("\nReal FFT, forward, best CPU time in ns (build %s)\n",
+              kvxOsBuildName(kvxOsBuild()));
   std::printf("%5s %12s %12s %12s %10s %10s\n", "order", "engine", "fftw", "kissfft", "eng/fftw",
               "eng/kiss");
   for (int order = kMinOrder; order <= kMaxOrder; ++order) {

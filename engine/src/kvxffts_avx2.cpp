@@ -10,6 +10,7 @@ namespace kvx_fft_avx2 {
 struct V {
   using F = __m256;
   static constexpr int C = 4;
+  static constexpr int kMergeLevels = 3;  // merge levels per sweep
   static F Load(const float* p) { return _mm256_loadu_ps(p); }
   static void Store(float* p, F v) { _mm256_storeu_ps(p, v); }
   static F Set1(float x) { return _mm256_set1_ps(x); }

@@ -11,6 +11,7 @@ namespace kvx_fft_avx512 {
 struct V {
   using F = __m512;
   static constexpr int C = 8;
+  static constexpr int kMergeLevels = 4;  // merge levels per sweep
   static F Load(const float* p) { return _mm512_loadu_ps(p); }
   static void Store(float* p, F v) { _mm512_storeu_ps(p, v); }
   static F Set1(float x) { return _mm512_set1_ps(x); }

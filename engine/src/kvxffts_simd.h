@@ -169,56 +169,71 @@ __attribute__((always_inline)) inline void MergeFactors(const float* table, int6
   hi = {wim, fwd ? V::Neg(wre) : wre};
 }
 
-// The merges of blocks of length size up to n, as kvxCombinePass. Two merge
-// levels go through memory at once where they can: four blocks are loaded,
-// merged into two and those into one, each butterfly as in a single level.
-// The factors of a vector of positions are gathered once for all blocks.
+// R merge levels in one sweep through memory: a unit takes position p of
+// 2^R consecutive blocks of length s (rows t = 0..2^R - 1) and merges them
+// level by level into one block, every butterfly as in a single level. At
+// level l row t sits at position q = p + (t mod 2^l) s of its block of length
+// s 2^l, whose factor is that of q in the merge to length s 2^(l+1). The
+// factors of a vector of positions are made once for all units.
+template <int R>
+void MergeSweep(float* data, int64_t n, int64_t s, const float* table, int64_t tableN, bool fwd) {
+  constexpr int kRows = 1 << R;
+  for (int64_t p = 0; p < s; p += V::C) {
+    Cx w[kRows - 1];  // level l, offset u < 2^l: w[2^l - 1 + u]
+    for (int l = 0; l < R; ++l) {
+      const int64_t len = s << l, stride = tableN / (2 * len);
+      for (int64_t u = 0; u < (int64_t{1} << l); ++u) {
+        const int64_t q = p + u * s;
+        Cx lo, hi;
+        MergeFactors(table, q < len / 2 ? q : q - len / 2, stride, fwd, lo, hi);
+        w[(1 << l) - 1 + u] = q < len / 2 ? lo : hi;
+      }
+    }
+    for (int64_t base = 0; base < n; base += kRows * s) {
+      float* x = data + 2 * (base + p);
+      F e[kRows];
+#pragma GCC unroll 16
+      for (int t = 0; t < kRows; ++t) e[t] = V::Load(x + 2 * t * s);
+#pragma GCC unroll 4
+      for (int l = 0; l < R; ++l) {
+        const int h = 1 << l;
+#pragma GCC unroll 16
+        for (int t = 0; t < kRows; ++t) {
+          if (t & h) continue;
+          const F a = e[t], b = CMul(e[t + h], w[h - 1 + (t & (h - 1))]);
+          e[t] = V::Add(a, b);
+          e[t + h] = V::Sub(a, b);
+        }
+      }
+#pragma GCC unroll 16
+      for (int t = 0; t < kRows; ++t) V::Store(x + 2 * t * s, e[t]);
+    }
+  }
+}
+
+// The merges of blocks of length size up to n, as kvxCombinePass, as many
+// levels per sweep as the build keeps in registers.
 void MergePasses(float* data, int64_t n, int64_t size, const float* table, int64_t tableN,
                  int sign) {
   const bool fwd = sign > 0;
-  int64_t s = size;
-  for (; 4 * s <= n; s *= 4) {
-    const int64_t stride1 = tableN / (2 * s), stride2 = tableN / (4 * s), half1 = s / 2;
-    for (int64_t p = 0; p < s; p += V::C) {
-      Cx lo1, hi1, lo2, hi2;
-      MergeFactors(table, p < half1 ? p : p - half1, stride1, fwd, lo1, hi1);
-      MergeFactors(table, p, stride2, fwd, lo2, hi2);
-      const Cx& w1 = p < half1 ? lo1 : hi1;
-      for (int64_t base = 0; base < n; base += 4 * s) {
-        float* pa = data + 2 * (base + p);
-        float* pb = pa + 2 * s;
-        float* pc = pb + 2 * s;
-        float* pd = pc + 2 * s;
-        const F a = V::Load(pa), b = CMul(V::Load(pb), w1);
-        const F c = V::Load(pc), d = CMul(V::Load(pd), w1);
-        const F ab0 = V::Add(a, b), ab1 = V::Sub(a, b), cd0 = V::Add(c, d), cd1 = V::Sub(c, d);
-        const F e0 = CMul(cd0, lo2), e1 = CMul(cd1, hi2);
-        V::Store(pa, V::Add(ab0, e0));
-        V::Store(pc, V::Sub(ab0, e0));
-        V::Store(pb, V::Add(ab1, e1));
-        V::Store(pd, V::Sub(ab1, e1));
-      }
+  for (int64_t s = size; s < n;) {
+    int levels = 0;
+    while (levels < V::kMergeLevels && (s << (levels + 1)) <= n) ++levels;
+    switch (levels) {
+      case 4:
+        MergeSweep<4>(data, n, s, table, tableN, fwd);
+        break;
+      case 3:
+        MergeSweep<3>(data, n, s, table, tableN, fwd);
+        break;
+      case 2:
+        MergeSweep<2>(data, n, s, table, tableN, fwd);
+        break;
+      default:
+        MergeSweep<1>(data, n, s, table, tableN, fwd);
+        break;
     }
-  }
-  for (; s < n; s *= 2) {
-    const int64_t stride = tableN / (2 * s);
-    const int64_t half = s / 2;
-    for (int64_t j = 0; j < half; j += V::C) {
-      Cx lo, hi;
-      MergeFactors(table, j, stride, fwd, lo, hi);
-      for (int64_t base = 0; base < n; base += 2 * s) {
-        float* pa = data + 2 * (base + j);
-        float* pb = pa + 2 * s;
-        float* pa2 = pa + 2 * half;
-        float* pb2 = pb + 2 * half;
-        const F a = V::Load(pa), b = CMul(V::Load(pb), lo);
-        const F a2 = V::Load(pa2), b2 = CMul(V::Load(pb2), hi);
-        V::Store(pa, V::Add(a, b));
-        V::Store(pb, V::Sub(a, b));
-        V::Store(pa2, V::Add(a2, b2));
-        V::Store(pb2, V::Sub(a2, b2));
-      }
-    }
+    s <<= levels;
   }
 }
 
