@@ -1,0 +1,5 @@
+#include "common.h"
+
+namespace vpy {
+void BindComponents(py::module_&) {}
+}  // namespace vpy

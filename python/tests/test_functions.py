@@ -1,0 +1,363 @@
+"""The array functions against numpy and scipy on random inputs."""
+
+import math
+import os
+import warnings
+
+import numpy as np
+import pytest
+import scipy.signal
+import scipy.stats
+
+import vandrel
+
+
+# ---------------------------------------------------------------------------
+# Real FFT
+
+
+@pytest.mark.parametrize("order", list(range(0, 17)))
+def test_rfft_matches_numpy(rng, order):
+    n = 1 << order
+    x = rng.standard_normal(n)
+    ref = np.fft.rfft(x)
+    got = vandrel.rfft(x, layout="complex")
+    assert got.dtype == np.complex64 and got.shape == ref.shape
+    scale = max(1.0, np.sqrt(n))
+    assert np.linalg.norm(got - ref) / (np.linalg.norm(ref) + 1e-30) < 2e-6 * max(1, order)
+    # The packed and permuted layouts hold the same numbers.
+    pack = vandrel.rfft(x.astype(np.float32))
+    perm = vandrel.rfft(x, layout="perm")
+    assert pack.dtype == np.float32 and pack.shape == (n,)
+    if n >= 2:
+        assert pack[0] == perm[0] and pack[-1] == perm[1]
+        np.testing.assert_array_equal(pack[1:-1], perm[2:])
+    np.testing.assert_allclose(pack[0], ref[0].real, atol=1e-5 * scale)
+
+
+def test_rfft_inverse_is_the_scaled_plus_kernel(rng):
+    x = rng.standard_normal((3, 256))
+    ref = np.conj(np.fft.rfft(x, axis=-1))
+    got = vandrel.rfft(x, inverse=True, layout="complex")
+    np.testing.assert_allclose(got, ref / 256, atol=1e-6)
+    unscaled = vandrel.rfft(x, inverse=True, layout="complex", scale=False)
+    np.testing.assert_allclose(unscaled, ref, atol=2e-4)
+
+
+def test_rfft_rows_and_views(rng):
+    x = rng.standard_normal((4, 64)).astype(np.float32)
+    rows = vandrel.rfft(x)
+    for r in range(4):
+        np.testing.assert_array_equal(rows[r], vandrel.rfft(x[r]))
+    # A strided view is copied, not misread.
+    np.testing.assert_array_equal(vandrel.rfft(x[:, ::2]), vandrel.rfft(np.ascontiguousarray(x[:, ::2])))
+
+
+@pytest.mark.parametrize("bad", [np.zeros(0), np.zeros(3), np.zeros(1000), np.zeros(()), ])
+def test_rfft_refuses_lengths(bad):
+    with pytest.raises(ValueError):
+        vandrel.rfft(bad)
+
+
+def test_rfft_refuses_complex_and_layouts():
+    with pytest.raises(TypeError):
+        vandrel.rfft(np.zeros(8, dtype=complex))
+    with pytest.raises(TypeError):
+        vandrel.rfft(["a", "b"])
+    with pytest.raises(ValueError):
+        vandrel.rfft(np.zeros(8), layout="halfcomplex")
+
+
+# ---------------------------------------------------------------------------
+# FIR filtering
+
+
+@pytest.mark.parametrize("ntaps,n", [(1, 17), (7, 100), (32, 1000), (129, 4097)])
+def test_fir_matches_lfilter(rng, ntaps, n):
+    taps = rng.standard_normal(ntaps)
+    x = rng.standard_normal(n)
+    got = vandrel.fir(x, taps)
+    assert got.dtype == np.float32 and got.shape == (n,)
+    ref = scipy.signal.lfilter(taps, 1.0, x)
+    np.testing.assert_allclose(got, ref, atol=2e-5 * np.sqrt(ntaps))
+
+
+@pytest.mark.parametrize("up,down", [(1, 2), (2, 1), (3, 2), (2, 3), (4, 5), (5, 1)])
+def test_fir_resampling_matches_upfirdn(rng, up, down):
+    taps = rng.standard_normal(23)
+    x = rng.standard_normal(301)
+    got = vandrel.fir(x, taps, up=up, down=down)
+    assert got.shape == ((len(x) // down) * up,)
+    ref = scipy.signal.upfirdn(taps, x, up, down)[: len(got)]
+    np.testing.assert_allclose(got, ref, atol=5e-5)
+
+
+@pytest.mark.parametrize("up,down", [(1, 1), (3, 2), (1, 4)])
+def test_fir_stream_in_blocks_equals_one_block(rng, up, down):
+    taps = rng.standard_normal(17).astype(np.float32)
+    x = rng.standard_normal(1000).astype(np.float32)
+    whole = vandrel.Fir(taps, up, down).process(x)
+    f = vandrel.Fir(taps, up, down)
+    cuts = [0, 1, 2, 7, 8, 333, 334, 990, 1000]
+    parts = [f(x[a:b]) for a, b in zip(cuts, cuts[1:])]
+    np.testing.assert_array_equal(np.concatenate(parts), whole)
+    assert f.pending == len(x) % down
+    f.reset()
+    np.testing.assert_array_equal(f(x), whole)
+
+
+def test_fir_sample_by_sample(rng):
+    taps = rng.standard_normal(9)
+    x = rng.standard_normal(50).astype(np.float32)
+    f = vandrel.Fir(taps)
+    ys = np.array([f.sample(v) for v in x], dtype=np.float32)
+    np.testing.assert_array_equal(ys, vandrel.fir(x, taps))
+    with pytest.raises(ValueError):
+        vandrel.Fir(taps, up=2).sample(1.0)
+
+
+@pytest.mark.parametrize("kwargs", [dict(taps=[]), dict(taps=[[1.0, 2.0]]), dict(up=0),
+                                    dict(down=-1), dict(up=2, up_phase=2),
+                                    dict(down=3, down_phase=-1)])
+def test_fir_refuses_bad_setups(kwargs):
+    args = dict(taps=[1.0, 0.5])
+    args.update(kwargs)
+    with pytest.raises(ValueError):
+        vandrel.Fir(**args)
+
+
+def test_fir_phases_follow_the_positions(rng):
+    taps = rng.standard_normal(12)
+    x = rng.standard_normal(64)
+    # Input k at k*up + up_phase, outputs at down_phase + j*down.
+    up, down, up_phase, down_phase = 3, 2, 1, 1
+    got = vandrel.Fir(taps, up, down, up_phase, down_phase).process(x)
+    stuffed = np.zeros(len(x) * up)
+    stuffed[up_phase::up] = x
+    ref = scipy.signal.lfilter(taps, 1.0, stuffed)[down_phase::down][: len(got)]
+    np.testing.assert_allclose(got, ref, atol=5e-5)
+
+
+# ---------------------------------------------------------------------------
+# FIR design
+
+
+def test_fir_design_length_and_response():
+    fs = 1024.0
+    taps = vandrel.fir_design("lowpass", 100, 50, 10, attenuation=60, fs=fs)
+    # Kaiser's estimate for 60 dB over a 10 Hz band at fN = 512, made even.
+    assert taps.dtype == np.float32 and len(taps) == 372
+    w, h = scipy.signal.freqz(taps, worN=8192, fs=fs)
+    mag = np.abs(h)
+    assert np.all(np.abs(mag[w <= 120] - 1) < 2e-3)
+    assert 20 * np.log10(mag[w >= 140].max()) < -57
+
+
+@pytest.mark.parametrize("kind,centre,bw,pass_band,stop_bands", [
+    ("highpass", 300, 100, (260, 500), [(0, 230)]),
+    ("bandpass", 250, 100, (205, 295), [(0, 170), (330, 512)]),
+    ("bandstop", 250, 100, [(0, 170), (330, 512)], [(205, 295)]),
+])
+def test_fir_design_kinds(kind, centre, bw, pass_band, stop_bands):
+    taps = vandrel.fir_design(kind, centre, bw, 20, attenuation=50, fs=1024)
+    w, h = scipy.signal.freqz(taps, worN=8192, fs=1024)
+    mag = np.abs(h)
+    for lo, hi in (pass_band if isinstance(pass_band, list) else [pass_band]):
+        band = (w >= lo) & (w <= hi)
+        assert np.all(np.abs(mag[band] - 1) < 1e-2)
+    for lo, hi in stop_bands:
+        band = (w >= lo) & (w <= hi)
+        assert 20 * np.log10(mag[band].max()) < -46
+
+
+def test_fir_design_refusals():
+    with pytest.raises(ValueError):
+        vandrel.fir_design("comb", 1, 1, 1)
+    with pytest.raises(ValueError):
+        vandrel.fir_design("lowpass", -1, 0.1, 0.1)
+    with pytest.raises(ValueError):
+        vandrel.fir_design("lowpass", 0.5, 0.1, 0.1, attenuation=0)
+    with pytest.raises(ValueError):
+        vandrel.fir_design("lowpass", 0.5, 0.1, 0.1, fs=float("nan"))
+
+
+# ---------------------------------------------------------------------------
+# Generators
+
+
+def test_uniform_statistics_and_seeds():
+    x = vandrel.uniform(200000, seed=7, low=-2, high=3)
+    assert x.dtype == np.float32 and x.shape == (200000,)
+    assert x.min() >= -2 and x.max() < 3
+    assert scipy.stats.kstest(x, "uniform", args=(-2, 5)).pvalue > 1e-4
+    np.testing.assert_array_equal(x, vandrel.uniform(200000, seed=7.9, low=-2, high=3))
+    assert not np.array_equal(x[:100], vandrel.uniform(100, seed=8, low=-2, high=3))
+    assert vandrel.uniform(0).shape == (0,)
+    with pytest.raises(ValueError):
+        vandrel.uniform(-1)
+
+
+def test_gauss_statistics_and_seeds():
+    x = vandrel.gauss(200000, seed=3, mean=1.5, std=0.5)
+    assert scipy.stats.kstest(x, "norm", args=(1.5, 0.5)).pvalue > 1e-4
+    np.testing.assert_array_equal(x[:101], vandrel.gauss(101, seed=3, mean=1.5, std=0.5))
+
+
+# ---------------------------------------------------------------------------
+# Spectrum
+
+
+def _window(name, n):
+    i = np.arange(n)
+    phi = 2 * np.pi * i / n
+    if name == "rectangular":
+        return np.ones(n)
+    if name == "flattop":
+        return 0.2810639 - 0.5208972 * np.cos(phi) + 0.1980399 * np.cos(2 * phi)
+    # scipy's periodic windows are the package's.
+    return scipy.signal.get_window({"hanning": "hann"}.get(name, name), n, fftbins=True)
+
+
+def _reference(x, fs, window, kind="peak", scale=1.0, dc_remove=False):
+    x = np.asarray(x, dtype=np.float64)
+    n = len(x)
+    N = 1 << max(0, (n - 1).bit_length())
+    xp = np.zeros(N)
+    xp[:n] = x
+    if dc_remove:
+        xp[:n] -= x.mean()
+        xp[n:] -= x.mean()  # the mean leaves the padding too: the point holds N samples
+    w = _window(window, N)
+    X = np.fft.rfft(w * xp)
+    L = N // 2
+    amp = 2.0 / N * np.abs(X[:L])
+    amp[0] = 2.0 / N * np.hypot(X[0].real, X[L].real)
+    amp *= 1.0 / w.mean() * scale
+    re, im = X[:L].real, -X[:L].imag  # the package's kernel is exp(+2 pi i jk / N)
+    with np.errstate(divide="ignore", invalid="ignore"):
+        phase = np.where(re == 0, 90.0, np.degrees(np.arctan(im / re)))
+        # Line 0 pairs the mean term with the Nyquist term, as the packed layout does.
+        phase[0] = 90.0 if X[0].real == 0 else np.degrees(np.arctan(X[L].real / X[0].real))
+    if kind == "rms":
+        amp = amp / np.sqrt(2)
+    elif kind == "power":
+        amp = amp ** 2
+    return np.arange(L) * fs / N, amp, phase
+
+
+@pytest.mark.parametrize("window", vandrel.WINDOWS[:6])
+@pytest.mark.parametrize("n", [8, 1000, 4096])
+def test_spectrum_matches_windowed_numpy(rng, window, n):
+    fs = 2000.0
+    x = rng.standard_normal(n) + 0.3
+    s = vandrel.spectrum(x, fs, window=window)
+    f, a, p = _reference(x, fs, window)
+    assert s.levels.dtype == np.float32 and s.levels.shape == a.shape
+    np.testing.assert_allclose(s.frequencies, f, rtol=1e-6)
+    assert s.line_spacing == pytest.approx(fs / s.n_fft)
+    assert s.window == window and s.quantity == "peak" and s.averages == 1
+    np.testing.assert_allclose(s.levels, a, rtol=1e-4, atol=1e-5 * a.max())
+    solid = a > 1e-2 * a.max()
+    np.testing.assert_allclose(np.tan(np.radians(s.phases[solid])), np.tan(np.radians(p[solid])),
+                               rtol=2e-3, atol=2e-3)
+
+
+@pytest.mark.parametrize("kind,scale", [("rms", 1.0), ("power", 1.0), ("peak", 2.5), ("rms", 0.5)])
+def test_spectrum_kinds_and_scale(rng, kind, scale):
+    x = rng.standard_normal(512)
+    s = vandrel.spectrum(x, 100.0, window="hanning", kind=kind, scale=scale)
+    _, a, _ = _reference(x, 100.0, "hanning", kind, scale)
+    np.testing.assert_allclose(s.levels, a, rtol=1e-4, atol=1e-6 * a.max())
+    assert s.quantity == kind
+
+
+def test_spectrum_sine_reads_its_amplitude():
+    t = np.arange(1024) / 1024
+    f, a, p = vandrel.spectrum(3 * np.sin(2 * np.pi * 50 * t), 1024)
+    assert a[50] == pytest.approx(3, rel=1e-5) and f[50] == 50
+    s = vandrel.spectrum(3 * np.sin(2 * np.pi * 50 * t), 1024, db="absolute", db_span=60)
+    assert s.levels[50] == pytest.approx(0, abs=1e-5) and s.levels.min() >= -60 and s.db == "absolute"
+    s = vandrel.spectrum(3 * np.sin(2 * np.pi * 50 * t), 1024, db="relative")
+    assert s.levels[50] == pytest.approx(20 * np.log10(3), abs=1e-4)
+    assert s.levels.min() >= 20 * np.log10(3) - 120 - 1e-3
+
+
+def test_spectrum_dc_remove(rng):
+    x = rng.standard_normal(256) + 5
+    s = vandrel.spectrum(x, 1.0, dc_remove=True)
+    _, a, _ = _reference(x, 1.0, "rectangular", dc_remove=True)
+    np.testing.assert_allclose(s.levels, a, rtol=1e-4, atol=1e-5)
+    assert vandrel.spectrum(np.full(16, 2.0), 1.0).levels[0] == pytest.approx(4)
+
+
+def test_spectrum_rows_and_averaging(rng):
+    x = rng.standard_normal((5, 256))
+    per_row = vandrel.spectrum(x, 10.0, window="hamming")
+    assert per_row.levels.shape == (5, 128)
+    for r in range(5):
+        np.testing.assert_array_equal(per_row.levels[r], vandrel.spectrum(x[r], 10.0, window="hamming").levels)
+    lin = vandrel.spectrum(x, 10.0, window="hamming", averaging="linear")
+    assert lin.averages == 5 and lin.levels.shape == (128,)
+    np.testing.assert_allclose(lin.levels, per_row.levels.mean(axis=0), rtol=1e-4, atol=1e-6)
+    ex = vandrel.spectrum(x, 10.0, averaging="exponential", decay=2)
+    ref = vandrel.spectrum(x[0], 10.0).levels.astype(np.float64)
+    for r in range(1, 5):
+        ref = (ref + vandrel.spectrum(x[r], 10.0).levels) / 2
+    np.testing.assert_allclose(ex.levels, ref, rtol=1e-4, atol=1e-6)
+    db = vandrel.spectrum(x, 10.0, window="hamming", averaging="linear", db=True)
+    np.testing.assert_allclose(db.levels, np.maximum(20 * np.log10(lin.levels / lin.levels.max()), -120),
+                               atol=2e-3)
+
+
+def test_spectrum_refusals():
+    with pytest.raises(ValueError):
+        vandrel.spectrum(np.zeros(8), 0.0)
+    with pytest.raises(ValueError):
+        vandrel.spectrum(np.zeros(0), 1.0)
+    with pytest.raises(ValueError):
+        vandrel.spectrum(np.zeros(8), 1.0, window="kaiser")
+    with pytest.raises(ValueError):
+        vandrel.spectrum(np.zeros(8), 1.0, db_span=100)
+    with pytest.raises(ValueError):
+        vandrel.spectrum(np.zeros((2, 2, 2)), 1.0)
+    with pytest.raises(TypeError):
+        vandrel.spectrum(np.zeros(8, dtype=complex), 1.0)
+    # dB relative to 1 of an all-zero signal has no logarithm.
+    with pytest.raises(vandrel.MathError):
+        vandrel.spectrum(np.zeros(8), 1.0, db="relative")
+
+
+def test_spectrum_of_one_sample_has_no_lines():
+    s = vandrel.spectrum([1.0], 1.0)
+    assert s.levels.shape == (0,) and s.n_fft == 1
+
+
+# ---------------------------------------------------------------------------
+# Indicators and alarms
+
+
+def test_indicators_match_numpy(rng):
+    x = rng.standard_normal(10001) * 2 + 0.7
+    ind = vandrel.indicators(x)
+    x32 = x.astype(np.float32).astype(np.float64)
+    m = x32.mean()
+    assert ind.mean == pytest.approx(m, rel=1e-4)
+    assert ind.std == pytest.approx(x32.std(ddof=1), rel=1e-4)
+    assert ind.rms == pytest.approx(np.sqrt(np.mean(x32 ** 2)), rel=1e-4)
+    pk = max(x32.max() - m, m - x32.min())
+    assert ind.peak == pytest.approx(pk, rel=1e-4)
+    assert ind.crest == pytest.approx(pk / x32.std(ddof=1), rel=1e-4)
+    assert vandrel.mean(x) == ind.mean and vandrel.crest(x) == ind.crest
+    assert vandrel.rms([]) == 0 and vandrel.std([1.0]) == 0 and vandrel.crest(np.ones(4)) == 0
+
+
+def test_alarm_level():
+    assert vandrel.alarm_level(0.1, 0.5, 1.0) == "green"
+    assert vandrel.alarm_level(0.5, 0.5, 1.0) == "yellow"
+    assert vandrel.alarm_level(1.0, 0.5, 1.0) == "red"
+    assert vandrel.alarm_level(2.0, 5.0, 1.0) == "red"
+    assert vandrel.alarm_level(float("nan"), 0.5, 1.0) == "green"
+
+
+def test_engine_build_is_named():
+    assert vandrel.engine_build() in ("generic", "avx2", "avx512")

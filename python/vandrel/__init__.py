@@ -1,0 +1,295 @@
+"""Vandrel signal analysis for numpy arrays.
+
+Two layers:
+
+* functions over arrays -- :func:`spectrum`, :func:`rfft`, :func:`fir` and
+  :class:`Fir`, :func:`fir_design`, :func:`uniform`, :func:`gauss`,
+  :func:`read_recording`, the indicators :func:`mean`, :func:`std`,
+  :func:`rms`, :func:`peak`, :func:`crest` and :func:`alarm_level`. They take
+  float32 or float64 arrays, return float32 arrays and release the GIL while
+  they compute;
+* the package's components for hosts that script a setup (measuring points,
+  readers, analyses, filters, generators, collections, alarms) and
+  :func:`load_setup` for a saved form.
+
+Failures arrive as :class:`VandrelError` (and its kinds) with the package's
+own texts; a message the package shows in its message box and then goes on
+becomes a :class:`VandrelWarning`.
+"""
+
+from __future__ import annotations
+
+from typing import Iterator, NamedTuple, Optional, Sequence, Tuple, Union
+
+import numpy as np
+
+from . import _vandrel
+from ._vandrel import *  # noqa: F401,F403  (components, Fir, exceptions)
+from ._vandrel import Fir, VandrelError, VandrelWarning  # noqa: F401
+
+__all__ = [
+    "spectrum", "Spectrum", "rfft", "fir", "Fir", "fir_design", "uniform", "gauss",
+    "read_recording", "Record", "indicators", "mean", "std", "rms", "peak", "crest",
+    "alarm_level", "load_setup", "engine_build", "VandrelError", "VandrelWarning",
+    "MathError", "InOutError", "ReadError", "ConvertError", "ListError",
+]
+__all__ += [n for n in getattr(_vandrel, "_components", [])]
+
+WINDOWS = ("rectangular", "hanning", "hamming", "flattop", "bartlett", "blackman", "exponential")
+_WINDOW_ALIASES = {"rect": 0, "boxcar": 0, "none": 0, "hann": 1, "bartlet": 4, "exp": 6}
+KINDS = ("peak", "rms", "power")
+_DB = {False: 0, None: 0, True: 1, "absolute": 1, "relative": 2}
+_SPANS = {60: 0, 90: 1, 120: 2, 150: 3}
+_AVERAGING = {None: 0, "none": 0, "linear": 1, "exponential": 2}
+FILTER_KINDS = ("lowpass", "highpass", "bandpass", "bandstop")
+ALARM_LEVELS = ("green", "yellow", "red")
+
+
+def _choice(value, names, aliases, what):
+    if isinstance(value, (int, np.integer)) and not isinstance(value, bool):
+        if 0 <= value < len(names):
+            return int(value)
+    elif isinstance(value, str):
+        key = value.lower().replace("-", "").replace("_", "").replace(" ", "")
+        for prefix in ("wt", "at", "ft"):
+            if key.startswith(prefix) and key[2:] in names:
+                key = key[2:]
+        if key in names:
+            return names.index(key)
+        if key in aliases:
+            return aliases[key]
+    raise ValueError(f"unknown {what} {value!r}; one of {', '.join(names)}")
+
+
+class Spectrum(NamedTuple):
+    """The lines of a spectrum and the facts needed to read them.
+
+    Unpacks as ``frequencies, levels, phases``; the other fields say what the
+    numbers are.
+    """
+
+    frequencies: np.ndarray
+    """Frequency of each line in Hz (cycles per unit of 1/fs), float32."""
+    levels: np.ndarray
+    """Level per line: peak amplitude, RMS or power of a sinusoid on that line,
+    after the window correction and ``scale``; in dB when ``db`` is set."""
+    phases: np.ndarray
+    """Phase per line in degrees (-90 .. 90, arctan(im/re) of the transform
+    with kernel exp(+2 pi i jk/N)); averaged over runs when averaging."""
+    window: str
+    quantity: str
+    """'peak', 'rms' or 'power'."""
+    line_spacing: float
+    """Distance of two lines in Hz: fs / n_fft."""
+    n_fft: int
+    """Samples per transform: the signal zero-padded to a power of two."""
+    averages: int
+    """Spectra in the result (1 without averaging)."""
+    db: Optional[str]
+    """None for linear levels, 'absolute' (strongest line 0 dB) or
+    'relative' (dB relative to 1)."""
+    db_span: int
+    scale: float
+
+    def __iter__(self) -> Iterator[np.ndarray]:  # type: ignore[override]
+        return iter((self.frequencies, self.levels, self.phases))
+
+
+def spectrum(x, fs: float, window: Union[str, int] = "rectangular", kind: str = "peak",
+             scale: float = 1.0, db: Union[bool, str, None] = False,
+             averaging: Optional[str] = None, *, decay: int = 5, dc_remove: bool = False,
+             db_span: int = 120) -> Spectrum:
+    """Amplitude and phase spectrum of x as the package's spectrum analysis
+    computes it (TSpectrumPoint with TFFTAnalysis).
+
+    x: samples (1-D), or one run per row (2-D). A run is zero-padded to the
+    next power of two N, as a spectrum point holds it; the result has N/2
+    lines at k * fs / N. fs: sampling rate in Hz.
+    window: 'rectangular', 'hanning', 'hamming', 'flattop', 'bartlett',
+    'blackman' or 'exponential'; levels are corrected for the window's
+    coherent gain, so a sinusoid on a line reads its amplitude.
+    kind: 'peak' (amplitude), 'rms' (amplitude / sqrt 2) or 'power'
+    (amplitude squared). scale: factor on every amplitude before the kind's
+    conversion. db: False, 'absolute' (True; the strongest line reads 0 dB)
+    or 'relative' (dB re 1), floored ``db_span`` (60, 90, 120, 150) dB below
+    the reference. averaging: None (2-D input gives one spectrum per row),
+    'linear' (mean of the rows' spectra) or 'exponential' (each new row
+    weighted 1/decay). dc_remove: subtract the mean before the window.
+    Line 0 holds the mean folded with the Nyquist term (2/N sqrt(s^2 + t^2)).
+    """
+    w = _choice(window, WINDOWS, _WINDOW_ALIASES, "window")
+    k = _choice(kind, KINDS, {"normal": 0, "amplitude": 0}, "kind")
+    if db not in _DB:
+        raise ValueError(f"db must be False, True, 'absolute' or 'relative', not {db!r}")
+    if db_span not in _SPANS:
+        raise ValueError("db_span must be 60, 90, 120 or 150")
+    if averaging not in _AVERAGING:
+        raise ValueError("averaging must be None, 'linear' or 'exponential'")
+    levels, phases, n_fft, averages = _vandrel._spectrum(
+        x, float(fs), w, k, float(scale), _DB[db], _SPANS[db_span], _AVERAGING[averaging],
+        int(decay), bool(dc_remove))
+    spacing = float(fs) / n_fft
+    freqs = (np.arange(levels.shape[-1], dtype=np.float64) * spacing).astype(np.float32)
+    return Spectrum(freqs, levels, phases, WINDOWS[w], KINDS[k], spacing, int(n_fft),
+                    int(averages), (None, "absolute", "relative")[_DB[db]], int(db_span),
+                    float(scale))
+
+
+def rfft(x, inverse: bool = False, layout: str = "pack", *, scale: bool = True) -> np.ndarray:
+    """Real FFT of the engine (kvxsRealFftlNip) along the last axis.
+
+    The last axis must be a power of two N (1 .. 2**30). Forward:
+    X[m] = sum x[n] exp(-2 pi i nm/N). inverse=True: the engine's inverse of a
+    real input, X[m] = (1/N) sum x[n] exp(+2 pi i nm/N) (without 1/N when
+    scale=False) -- for real x that is conj(numpy.fft.rfft(x)) / N.
+    layout: 'pack' -- N floats Re X0, Re X1, Im X1, ..., Re X(N/2);
+    'perm' -- Re X0, Re X(N/2), Re X1, Im X1, ...; 'complex' -- N/2 + 1
+    complex64 bins as numpy.fft.rfft returns them.
+    """
+    if layout not in ("pack", "perm", "complex"):
+        raise ValueError("layout must be 'pack', 'perm' or 'complex'")
+    out = _vandrel._rfft(x, bool(inverse), layout == "perm", bool(scale))
+    if layout != "complex":
+        return out
+    n = out.shape[-1]
+    c = np.zeros(out.shape[:-1] + (n // 2 + 1,), dtype=np.complex64)
+    c[..., 0] = out[..., 0]
+    if n > 1:
+        c[..., n // 2] = out[..., n - 1]
+        c.real[..., 1:n // 2] = out[..., 1:n - 1:2]
+        c.imag[..., 1:n // 2] = out[..., 2:n - 1:2]
+    return c
+
+
+def fir(x, taps, up: int = 1, down: int = 1) -> np.ndarray:
+    """Filters x through the engine's FIR filter from a zero delay line.
+
+    taps[0] applies to the newest sample, so up = down = 1 gives
+    scipy.signal.lfilter(taps, 1, x). With up or down above 1 the signal is
+    upsampled by up, filtered and decimated by down: the first
+    (len(x) // down) * up samples of scipy.signal.upfirdn(taps, x, up, down).
+    For a stream of blocks use :class:`Fir`.
+    """
+    return Fir(taps, up, down).process(x)
+
+
+def fir_design(kind: str, centre: float, bandwidth: float = 0.0,
+               transitions: Union[float, Tuple[float, float]] = 0.0,
+               attenuation: float = 60.0, fs: float = 2.0) -> np.ndarray:
+    """Kaiser-window FIR taps as the package's FIR filter designs them
+    (TFIRFilterAnalysis): float32, tap i for delay i, for :func:`fir`.
+
+    kind: 'lowpass', 'highpass', 'bandpass' or 'bandstop'. The pass band is
+    centre +- bandwidth/2 (Hz, with fs the sampling rate; the default fs = 2
+    makes 1.0 the Nyquist frequency). transitions: width of the transition
+    band(s) -- one number (the low-pass's upper, the high-pass's lower, both
+    bands of the two-band kinds) or a pair (lower band width below the pass
+    band... as TransitionBW1, TransitionBW2). As in the component, the widths
+    decide the kind when only one is non-zero. attenuation: stop-band
+    attenuation in dB (at most 150). The length follows from the narrower
+    transition band (Kaiser's estimate), at most 5000 taps.
+    """
+    t = _choice(kind, FILTER_KINDS, {"low": 0, "high": 1, "band": 2, "notch": 3}, "filter kind")
+    if np.ndim(transitions) == 0:
+        w = float(transitions)
+        tw1, tw2 = {0: (w, 0.0), 1: (0.0, w), 2: (w, w), 3: (w, w)}[t]
+    else:
+        tw1, tw2 = (float(v) for v in transitions)
+    return _vandrel._fir_design(t, float(centre), float(bandwidth), tw1, tw2, float(attenuation),
+                                float(fs))
+
+
+def uniform(n: int, seed: float = 0.0, low: float = 0.0, high: float = 1.0) -> np.ndarray:
+    """n uniform values in [low, high) from the engine's generator; the same
+    seed (truncated to an integer) gives the same values."""
+    return _vandrel._uniform(int(n), float(seed), float(low), float(high))
+
+
+def gauss(n: int, seed: float = 0.0, mean: float = 0.0, std: float = 1.0) -> np.ndarray:
+    """n Gaussian values of the given mean and standard deviation from the
+    engine's generator; the same seed gives the same values."""
+    return _vandrel._gauss(int(n), float(seed), float(mean), float(std))
+
+
+class Record(NamedTuple):
+    """One record of a recording."""
+
+    data: np.ndarray
+    """The samples as recorded (float32), without the reader's padding."""
+    span: float
+    """Time span of the record in seconds, as the file gives it."""
+    fs: float
+    """Sampling rate: len(data) / span."""
+
+
+def read_recording(path) -> list:
+    """Every record of a '.sgl', '.bin' or '.dat' recording, read by the
+    package's file reader (TFileStoring), as a list of :class:`Record`.
+
+    Raises FileNotFoundError for a missing file, ValueError for another
+    extension and VandrelError with the reader's message for a damaged file
+    ('The input file format is invalid!', 'Invalid file parameter!').
+    """
+    import os
+    return [Record(*r) for r in _vandrel._read_recording(os.fspath(path))]
+
+
+class Indicators(NamedTuple):
+    mean: float
+    std: float
+    rms: float
+    peak: float
+    crest: float
+
+
+def indicators(x) -> Indicators:
+    """The five scalar indicators of x (1-D) as the package's scalar analyses
+    compute them: mean, standard deviation (n - 1), RMS (not centred), peak
+    (the larger excursion from the mean to max or min) and crest factor
+    |peak / std| (0 when std is 0)."""
+    return Indicators(*_vandrel._indicators(x))
+
+
+def mean(x) -> float:
+    """Mean of x (TMeanAnalysis; 32-bit running sum)."""
+    return indicators(x).mean
+
+
+def std(x) -> float:
+    """Sample standard deviation of x, divisor n - 1 (TStdDevAnalysis)."""
+    return indicators(x).std
+
+
+def rms(x) -> float:
+    """Root mean square of x, not centred (TRMSAnalysis)."""
+    return indicators(x).rms
+
+
+def peak(x) -> float:
+    """Larger excursion from the mean to the maximum or minimum (TPEAKAnalysis)."""
+    return indicators(x).peak
+
+
+def crest(x) -> float:
+    """Crest factor |peak / std| (TCRESTAnalysis)."""
+    return indicators(x).crest
+
+
+def alarm_level(value: float, warning: float, alarm: float) -> str:
+    """'red' when value >= alarm, else 'yellow' when value >= warning, else
+    'green' (TAlarm; NaN is 'green')."""
+    return ALARM_LEVELS[_vandrel._alarm_level(float(value), float(warning), float(alarm))]
+
+
+def engine_build() -> str:
+    """The processor build of the engine's kernels that runs."""
+    return _vandrel.engine_build()
+
+
+def load_setup(path):
+    """Reads a saved form (the package's form text) and returns its root
+    component; the components it owns are reached through it (by
+    ``root.find('Name')``, ``root.components``). The tree lives as long as the
+    root object is referenced."""
+    import os
+    return _vandrel._load_setup(os.fspath(path))
