@@ -8,7 +8,9 @@
   X(Spectrum)                    \
   X(Generate)                    \
   X(Filter)                      \
-  X(Monitor)
+  X(Monitor)                     \
+  X(SaveSetup)                   \
+  X(Run)
 
 namespace vandrel::host {
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "FilterOptions.h"
 #include "OptionValues.h"
 #include "RecordingInput.h"
+#include "Setup.h"
 #include "SpectrumOutput.h"
 #include "SvgPlot.h"
 #include "vandrel/MeasuringPoint.h"
@@ -144,31 +146,6 @@ void FillDemo(TSpectrumPoint& Point) {
   }
 }
 
-TSpectrumSettings Settings(const TSpectrumOptions& o, const std::string& Source) {
-  TSpectrumSettings s;
-  s.Source = Source;
-  s.Window = EnumOptionName(TimeWindowNames()[o.Window]);
-  s.Quantity = o.Type == atRMS ? "rms" : o.Type == atPower ? "power" : "peak";
-  s.Scale = o.Scale;
-  s.Unit = o.Units;
-  s.Averaging = EnumOptionName(AveragingNames()[o.Averaging]);
-  s.PhaseFirst = o.Type == atPhase;
-  if (o.Logarithmic) {
-    s.DbReference = o.LogType == ltAbsolute ? "strongest line" : "1 " + o.Units;
-    static const int spans[] = {60, 90, 120, 150};
-    s.DbSpan = spans[o.Span];
-  }
-  if (o.Logarithmic)
-    s.LevelUnit = o.LogType == ltAbsolute ? "dB re strongest line" : "dB re 1 " + o.Units;
-  else if (o.Type == atRMS)
-    s.LevelUnit = o.Units + " rms";
-  else if (o.Type == atPower)
-    s.LevelUnit = "(" + o.Units + ")^2";
-  else
-    s.LevelUnit = o.Units + " peak";
-  return s;
-}
-
 void Configure(TFFTAnalysis& Analysis, const TSpectrumOptions& o) {
   Analysis.SetTimeWindow(o.Window);
   // The phase comes with every run; its lines are chosen by amplitude.
@@ -180,6 +157,14 @@ void Configure(TFFTAnalysis& Analysis, const TSpectrumOptions& o) {
   Analysis.SetAveraging(o.Averaging);
   Analysis.SetExpDecay(o.Decay);
   Analysis.SetDCDump(o.DCDump);
+}
+
+TSpectrumSettings Settings(const TSpectrumOptions& o, const std::string& Source) {
+  TFFTAnalysis analysis(nullptr);
+  Configure(analysis, o);
+  TSpectrumSettings s = SettingsOf(analysis, o.Units, Source);
+  s.PhaseFirst = o.Type == atPhase;
+  return s;
 }
 
 // The point's spectrum with the facts a reader needs to use it. Samples and
@@ -369,6 +354,55 @@ int RunSpectrum(const std::vector<std::string>& Args) {
 }
 
 }  // namespace
+
+void BuildSpectrumSetup(const std::vector<std::string>& Args, TVandrelSetup& Setup,
+                        const std::string& FormFile) {
+  const TSpectrumOptions o = ParseOptions(Args);
+  if (o.Demo) throw EUsageError("a setup plays a recording: give FILE, not --demo");
+  RecordingFormat(o.File);  // refuses what could not be played
+  // The recording is named from the form's folder, so that the two can move
+  // together.
+  std::error_code ec;
+  const std::filesystem::path form = std::filesystem::absolute(FormFile, ec).parent_path();
+  const std::filesystem::path relative =
+      std::filesystem::absolute(o.File, ec).lexically_relative(form);
+  Setup.SetRecording(relative.empty() ? o.File : relative.generic_string());
+  Setup.SetFirstRecord(o.All ? 1 : o.Record);
+  Setup.SetLastRecord(o.All ? 0 : o.Record);
+  Setup.SetOutput(o.Format == fmCsv ? "csv" : o.Format == fmJson ? "json" : "table");
+  Setup.SetLines(o.Lines);
+  Setup.SetPlot(o.Plot);
+
+  auto* point = new TSpectrumPoint(&Setup);
+  point->SetName("Point");
+  point->SetSensorUnits(o.Units);
+  Setup.SetPoint(point);
+  if (o.Filter.Given) {
+    auto* filter = new TFIRAnalysis(&Setup);
+    filter->SetName("Filter");
+    filter->SetAutoCalculate(false);
+    // The band setters keep a frequency only below the point's Nyquist
+    // frequency: a point of 2 samples over a nanosecond admits any.
+    TSpectrumPoint wide(nullptr);
+    wide.SetLength(2);
+    wide.SetSampleTime(1e-9f);
+    filter->SetMPoint(&wide);
+    filter->SetFilterType(o.Filter.Type);
+    filter->SetCenterFrequency(o.Filter.Centre);
+    filter->SetBandwidth(o.Filter.Bandwidth);
+    filter->SetTransitionBW1(o.Filter.Transition1);
+    filter->SetTransitionBW2(o.Filter.Transition2);
+    filter->SetStopBandAtt(o.Filter.Attenuation);
+    filter->SetUpSample(o.Filter.Up);
+    filter->SetDownSample(o.Filter.Down);
+    filter->SetMPoint(point);
+  }
+  auto* analysis = new TFFTAnalysis(&Setup);
+  analysis->SetName("Spectrum");
+  Configure(*analysis, o);
+  if (o.Type == atPhase) analysis->SetSpectrumType(atPhase);
+  analysis->SetMPoint(point);
+}
 
 extern const TCommand SpectrumCommand = {
     "spectrum",

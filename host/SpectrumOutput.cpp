@@ -1,6 +1,7 @@
 #include "SpectrumOutput.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -49,6 +50,37 @@ std::string JsonString(const std::string& Text) {
     }
   }
   return s + "\"";
+}
+
+TSpectrumSettings SettingsOf(const TAmpltAnalysis& a, const std::string& Unit,
+                             const std::string& Source) {
+  auto name = [](const std::string& EnumName) {
+    std::string s = EnumName.size() > 2 ? EnumName.substr(2) : EnumName;
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  TSpectrumSettings s;
+  s.Source = Source;
+  s.Window = name(TimeWindowNames()[a.Window()]);
+  const TSpectrumType type = a.SpectrumType();
+  s.Quantity = type == atRMS ? "rms" : type == atPower ? "power" : "peak";
+  s.Scale = a.ScaleFactor();
+  s.Unit = Unit;
+  s.Averaging = name(AveragingNames()[a.Averaging()]);
+  s.PhaseFirst = type == atPhase;
+  if (a.Logarithmic()) {
+    s.DbReference = a.LogType() == ltAbsolute ? "strongest line" : "1 " + Unit;
+    static const int spans[] = {60, 90, 120, 150};
+    s.DbSpan = spans[a.LogDBSpan()];
+    s.LevelUnit = a.LogType() == ltAbsolute ? "dB re strongest line" : "dB re 1 " + Unit;
+  } else if (type == atRMS) {
+    s.LevelUnit = Unit + " rms";
+  } else if (type == atPower) {
+    s.LevelUnit = "(" + Unit + ")^2";
+  } else {
+    s.LevelUnit = Unit + " peak";
+  }
+  return s;
 }
 
 std::vector<int> StrongestLines(const std::vector<float>& Level, int Count) {

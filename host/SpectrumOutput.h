@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "vandrel/SignalAnalysis/AmpltAnalysis.h"
+
 namespace vandrel::host {
 
 // The analysis settings, the same for every record.
@@ -35,6 +37,10 @@ struct TSpectrumRecord {
   double LineSpacing = 0;
   std::vector<float> Level, Phase;  // one per line, line k at k * LineSpacing
 };
+
+// The settings of Analysis, whose point's sensor unit is Unit.
+TSpectrumSettings SettingsOf(const TAmpltAnalysis& Analysis, const std::string& Unit,
+                             const std::string& Source);
 
 enum TOutputFormat { ofTable, ofCsv, ofJson };
 

@@ -92,6 +92,11 @@ void WritePlotSvg(const TPlot& Plot, const std::string& File) {
   }
   xr.Settle();
   yr.Settle();
+  if (Plot.Markers) {  // room for the dots at both ends
+    const double pad = (xr.Hi - xr.Lo) * 0.04;
+    xr.Lo -= pad;
+    xr.Hi += pad;
+  }
   // A waterfall lifts each series by a share of the range of one.
   const size_t count = Plot.Series.size();
   const double lift = Plot.Waterfall && count > 1 ? (yr.Hi - yr.Lo) * 0.5 / (count - 1) : 0;
