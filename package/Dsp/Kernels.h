@@ -83,6 +83,12 @@ struct DspKernels {
   // Scale and RemoveDC.
   void (*scale)(int64_t n, float factor, float* data);
   void (*subtract)(int64_t n, float dc, float* data);
+
+  // The one-based family's twiddle recurrence, `count` independent chains
+  // side by side (TwiddleRecurrence.h): each chain's values are those of the
+  // scalar recurrence. outR/outI may be null (advance only).
+  void (*twiddleChains)(int count, int64_t len, const double* wpr, const double* wpi, double* wr,
+                        double* wi, double* outR, double* outI, int64_t stride);
 };
 
 // The builds' tables, indexed by KVXOS_BUILD_* (dsp/kvxos.h).

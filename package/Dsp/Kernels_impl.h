@@ -57,6 +57,20 @@ inline void ButterflyAvx2(float* lo, float* hi, __m256d wr, __m256d wi) {
   _mm_storeu_ps(lo, _mm256_cvtpd_ps(_mm256_add_pd(l, t)));
 }
 
+#if defined(__AVX512F__)
+// As ButterflyAvx2 with four complex values; AVX-512 has no addsub, so the
+// difference and the sum are both formed and the sum taken in the odd lanes.
+inline void ButterflyAvx512(float* lo, float* hi, __m512d wr, __m512d wi) {
+  const __m512d d = _mm512_cvtps_pd(_mm256_loadu_ps(hi));
+  const __m512d l = _mm512_cvtps_pd(_mm256_loadu_ps(lo));
+  const __m512d a = _mm512_mul_pd(wr, d);
+  const __m512d b = _mm512_mul_pd(wi, _mm512_permute_pd(d, 0x55));
+  const __m512d t = _mm512_mask_add_pd(_mm512_sub_pd(a, b), 0xAA, a, b);
+  _mm256_storeu_ps(hi, _mm512_cvtpd_ps(_mm512_sub_pd(l, t)));
+  _mm256_storeu_ps(lo, _mm512_cvtpd_ps(_mm512_add_pd(l, t)));
+}
+#endif
+
 void Four1Stage(float* base, int64_t n, int64_t mmax, int64_t k0, int64_t kc, const double* twr2,
                 const double* twi2) {
   const int64_t istep = 2 * mmax;
@@ -82,6 +96,19 @@ void Four1Stage(float* base, int64_t n, int64_t mmax, int64_t k0, int64_t kc, co
     if (b < n) Four1StageScalar(base + b, n - b, mmax, k0, kc, twr2, twi2);
     return;
   }
+#if defined(__AVX512F__)
+  // Four complex values per vector where the runs allow (powers of two).
+  if (kc % 4 == 0) {
+    for (int64_t b = 0; b < n; b += istep) {
+      float* lo = base + b + 2 * k0;
+      float* hi = lo + mmax;
+      for (int64_t k = 0; k < kc; k += 4)
+        ButterflyAvx512(lo + 2 * k, hi + 2 * k, _mm512_loadu_pd(twr2 + 2 * k),
+                        _mm512_loadu_pd(twi2 + 2 * k));
+    }
+    return;
+  }
+#endif
   // kc is even here: the stage sizes and run lengths are powers of two.
   for (int64_t b = 0; b < n; b += istep) {
     float* lo = base + b + 2 * k0;
@@ -387,6 +414,43 @@ void AmplitudePhase(int64_t count, float* re, float* im) {
   });
 }
 
+// ---- The twiddle recurrence across chains ------------------------------------
+
+// Advances chains c < count, each by its own rotation (wpr[c], wpi[c]), len
+// steps from (wr[c], wi[c]), in the operations of the scalar recurrence:
+// wr' = wr wpr - wi wpi + wr, wi' = wi wpr + wr wpi + wi. With outR, chain c's
+// values before each step go to outR[c stride + 2u] and [c stride + 2u + 1],
+// likewise outI. wr and wi are left at the values after the last step.
+void TwiddleChains(int count, int64_t len, const double* wpr, const double* wpi, double* wr,
+                   double* wi, double* outR, double* outI, int64_t stride) {
+  for (int g = 0; g < count; g += kLanes) {
+    const int64_t lanes = count - g < kLanes ? count - g : kLanes;
+    const VecD pr = LoadD(wpr + g, lanes), pi = LoadD(wpi + g, lanes);
+    VecD r = LoadD(wr + g, lanes), i = LoadD(wi + g, lanes);
+    if (outR != nullptr) {
+      for (int64_t u = 0; u < len; ++u) {
+        for (int64_t l = 0; l < lanes; ++l) {
+          double* pR = outR + (g + l) * stride + 2 * u;
+          double* pI = outI + (g + l) * stride + 2 * u;
+          pR[0] = pR[1] = r[l];
+          pI[0] = pI[1] = i[l];
+        }
+        const VecD t = r;
+        r = r * pr - i * pi + r;
+        i = i * pr + t * pi + i;
+      }
+    } else {
+      for (int64_t u = 0; u < len; ++u) {
+        const VecD t = r;
+        r = r * pr - i * pi + r;
+        i = i * pr + t * pi + i;
+      }
+    }
+    StoreD(wr + g, r, lanes);
+    StoreD(wi + g, i, lanes);
+  }
+}
+
 // ---- Extremes, layout and scaling ------------------------------------------
 
 typedef float VecS __attribute__((vector_size(8 * kLanes)));
@@ -525,5 +589,6 @@ inline constexpr DspKernels MakeTable(const char* name) {
                     &FindLogMin,
                     &ArrangePairs,
                     &ScaleSingles,
-                    &SubtractSingle};
+                    &SubtractSingle,
+                    &TwiddleChains};
 }

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Kernels.h"
+
 namespace vandrel::dsp_detail {
 
 // Increments of the recurrence for the angle step theta.
@@ -82,6 +84,8 @@ class TwiddlePlan {
     for (int i = 0; i < FCount; ++i) {
       if (FSeq[i].every == 0) continue;
       FIds[FActive] = i;
+      FWpr[FActive] = FSeq[i].rot.wpr;
+      FWpi[FActive] = FSeq[i].rot.wpi;
       FWr[FActive] = FSeq[i].wr0;
       FWi[FActive] = FSeq[i].wi0;
       FUnit = FUnit == 0 ? FSeq[i].every : std::min(FUnit, FSeq[i].every);
@@ -94,6 +98,7 @@ class TwiddlePlan {
   int64_t PendingSteps() const { return FLongest - FT; }
 
   void PrepareSome(int64_t steps) {
+    const auto chains = Kernels().twiddleChains;
     const int64_t end = std::min(FLongest, FT + steps);
     for (; FT < end; FT += FUnit) {
       for (int c = 0; c < FActive; ++c) {
@@ -103,36 +108,10 @@ class TwiddlePlan {
           FCheckpoints[s.store].wi[FT / s.every] = FWi[c];
         }
       }
-      // Two chains at a time in registers: each step depends on the one
-      // before, so the pair's independent steps fill each other's latency.
-      int c = 0;
-      for (; c + 1 < FActive; c += 2) {
-        const Sequence& s1 = FSeq[FIds[c]];
-        const Sequence& s2 = FSeq[FIds[c + 1]];
-        const bool on1 = FT < s1.count, on2 = FT < s2.count;
-        double ar = FWr[c], ai = FWi[c], br = FWr[c + 1], bi = FWi[c + 1];
-        if (on1 && on2) {
-          for (int64_t u = 0; u < FUnit; ++u) {
-            Advance(ar, ai, s1.rot);
-            Advance(br, bi, s2.rot);
-          }
-        } else if (on1) {
-          for (int64_t u = 0; u < FUnit; ++u) Advance(ar, ai, s1.rot);
-        } else if (on2) {
-          for (int64_t u = 0; u < FUnit; ++u) Advance(br, bi, s2.rot);
-        }
-        FWr[c] = ar;
-        FWi[c] = ai;
-        FWr[c + 1] = br;
-        FWi[c + 1] = bi;
-      }
-      if (c < FActive && FT < FSeq[FIds[c]].count) {
-        const Rotation rot = FSeq[FIds[c]].rot;
-        double ar = FWr[c], ai = FWi[c];
-        for (int64_t u = 0; u < FUnit; ++u) Advance(ar, ai, rot);
-        FWr[c] = ar;
-        FWi[c] = ai;
-      }
+      // All chains side by side, one per vector lane: each step depends on
+      // the one before, so independent chains fill each other's latency. A
+      // chain past its end runs on, unread.
+      chains(FActive, FUnit, FWpr, FWpi, FWr, FWi, nullptr, nullptr, 0);
     }
   }
 
@@ -167,6 +146,12 @@ class TwiddlePlan {
     alignas(64) double bwr[kGroup][2 * kRound];
     alignas(64) double bwi[kGroup][2 * kRound];
     const int64_t len = std::min(kRound, s.every);
+    const auto chains = Kernels().twiddleChains;
+    double wpr[kGroup], wpi[kGroup];
+    for (int c = 0; c < kGroup; ++c) {
+      wpr[c] = s.rot.wpr;
+      wpi[c] = s.rot.wpi;
+    }
     for (int g = 0; g < kCheckpoints; g += kGroup) {
       double wr[kGroup], wi[kGroup];
       for (int c = 0; c < kGroup; ++c) {
@@ -174,13 +159,7 @@ class TwiddlePlan {
         wi[c] = FCheckpoints[s.store].wi[g + c];
       }
       for (int64_t sub = 0; sub < s.every; sub += len) {
-        for (int64_t u = 0; u < len; ++u) {
-          for (int c = 0; c < kGroup; ++c) {
-            bwr[c][2 * u] = bwr[c][2 * u + 1] = wr[c];
-            bwi[c][2 * u] = bwi[c][2 * u + 1] = wi[c];
-            Advance(wr[c], wi[c], s.rot);
-          }
-        }
+        chains(kGroup, len, wpr, wpi, wr, wi, &bwr[0][0], &bwi[0][0], 2 * kRound);
         for (int c = 0; c < kGroup; ++c) consume((g + c) * s.every + sub, len, bwr[c], bwi[c]);
       }
     }
@@ -204,6 +183,8 @@ class TwiddlePlan {
   int FLongCount = 0;
   // Progress of the side-by-side run.
   int FIds[kMaxSequences];
+  double FWpr[kMaxSequences];
+  double FWpi[kMaxSequences];
   double FWr[kMaxSequences];
   double FWi[kMaxSequences];
   int FActive = 0;

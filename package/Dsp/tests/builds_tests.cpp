@@ -251,6 +251,41 @@ TEST_P(DspBuild, ElementaryKernelsMatchGeneric) {
   }
 }
 
+TEST_P(DspBuild, TwiddleChainsMatchGeneric) {
+  for (int count : {1, 2, 3, 7, 8, 9, 17}) {
+    for (int64_t len : {1, 5, 64}) {
+      const auto angle = ToDoubles(RandomFloats(size_t(count), uint32_t(count + len), -3.0f, 3.0f));
+      std::vector<double> wpr(count), wpi(count), wr(count), wi(count);
+      for (int c = 0; c < count; ++c) {
+        wpr[c] = -2.0 * std::sin(0.5 * angle[c]) * std::sin(0.5 * angle[c]);
+        wpi[c] = std::sin(angle[c]);
+        wr[c] = std::cos(3.0 * angle[c]);
+        wi[c] = std::sin(3.0 * angle[c]);
+      }
+      const int64_t stride = 2 * len + 3;
+      std::vector<double> gr = wr, gi = wi, tr = wr, ti = wi;
+      std::vector<double> goR(size_t(count * stride)), goI(goR.size()), toR(goR.size()), toI(goR.size());
+      Generic().twiddleChains(count, len, wpr.data(), wpi.data(), gr.data(), gi.data(), goR.data(),
+                              goI.data(), stride);
+      Tested().twiddleChains(count, len, wpr.data(), wpi.data(), tr.data(), ti.data(), toR.data(),
+                             toI.data(), stride);
+      EXPECT_TRUE(SameBits(gr, tr) && SameBits(gi, ti) && SameBits(goR, toR) && SameBits(goI, toI))
+          << count << " chains of " << len;
+      // The scalar recurrence, literally, for the last chain.
+      double r = wr[count - 1], i = wi[count - 1];
+      for (int64_t u = 0; u < len; ++u) {
+        EXPECT_EQ(goR[(count - 1) * stride + 2 * u], r);
+        EXPECT_EQ(goI[(count - 1) * stride + 2 * u + 1], i);
+        const double t = r;
+        r = r * wpr[count - 1] - i * wpi[count - 1] + r;
+        i = i * wpr[count - 1] + t * wpi[count - 1] + i;
+      }
+      EXPECT_EQ(gr[count - 1], r);
+      EXPECT_EQ(gi[count - 1], i);
+    }
+  }
+}
+
 // The routines that run the kernels, with the build forced: the blocked and
 // unblocked stage order of Four1 (above and below 1024 floats), both
 // directions, and the correlation's mirror shortcut and full path.
