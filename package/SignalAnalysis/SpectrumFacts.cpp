@@ -15,22 +15,49 @@ const std::vector<std::string>& SpectrumQuantityNames() {
   return Names;
 }
 
+namespace {
+
+// The weight WindowSignal gives sample I of N (the formulas it documents),
+// rounded to a single as a unit sample would be.
+// Computed here rather than by windowing a block of ones, so that describing
+// a spectrum of any length allocates nothing.
+float WindowWeight(TTimeWindow Window, int64_t I, int64_t N) {
+  const double phi = 2 * std::numbers::pi * static_cast<double>(I) / static_cast<double>(N);
+  double w = 1;
+  switch (Window) {
+    case wtHanning: w = 0.5 * (1 - std::cos(phi)); break;
+    case wtHamming: w = 0.54 - 0.46 * std::cos(phi); break;
+    case wtFlatTop:
+      w = 0.2810639 - 0.5208972 * std::cos(phi) + 0.1980399 * std::cos(2 * phi);
+      break;
+    case wtBartlet:
+      w = 1.0 - std::fabs(static_cast<double>(2 * I - N) / static_cast<double>(N));
+      break;
+    case wtBlackman: w = 0.42 - 0.5 * std::cos(phi) + 0.08 * std::cos(2 * phi); break;
+    case wtExponent:
+      w = N > 1 ? std::exp(static_cast<double>(I) * std::log(0.01) / static_cast<double>(N - 1))
+                : 1.0;
+      break;
+    default: break;
+  }
+  return static_cast<float>(w);
+}
+
+}  // namespace
+
 TWindowFacts WindowFactsOf(TTimeWindow Window, int32_t N) {
   TWindowFacts f;
   const bool known = Window >= wtRectangular && Window <= wtExponent;
   f.Window = known ? Window : wtRectangular;
-  const int32_t n = N < 1 ? 1 : N;
-  // The weights exactly as WindowSignal applies them (rounded to singles),
-  // so the facts describe the spectrum that was computed, not an ideal one.
-  std::vector<float> w(static_cast<size_t>(n), 1.0f);
-  WindowSignal(f.Window, n, w.data());
+  const int64_t n = N < 1 ? 1 : N;
   double s1 = 0, s2 = 0;
-  for (float x : w) {
+  for (int64_t i = 0; i < n; ++i) {
+    const double x = WindowWeight(f.Window, i, n);
     s1 += x;
-    s2 += static_cast<double>(x) * x;
+    s2 += x * x;
   }
-  f.CoherentGain = s1 / n;
-  f.NoiseBandwidthLines = s1 != 0 ? n * s2 / (s1 * s1) : 0;
+  f.CoherentGain = s1 / static_cast<double>(n);
+  f.NoiseBandwidthLines = s1 != 0 ? static_cast<double>(n) * s2 / (s1 * s1) : 0;
   float one = 1.0f;
   WindowScale(1, f.Window, &one);
   f.AmplitudeCorrection = one;

@@ -4,7 +4,9 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
+#include "vandrel/Dsp.h"
 #include "vandrel/SignalAnalysis.h"
 #include "vandrel/SignalAnalysis/SpectrumFacts.h"
 #include "vandrel/SignalAnalysis/Welch.h"
@@ -42,6 +44,19 @@ TEST(SpectrumFacts, WindowGainsAndNoiseBandwidthsMatchTheirClosedForms) {
     const TWindowFacts f = WindowFactsOf(c.Window, 4096);
     EXPECT_NEAR(f.CoherentGain, c.Gain, 1e-6) << TimeWindowNames()[c.Window];
     EXPECT_NEAR(f.NoiseBandwidthLines, c.Lines, 1e-5) << TimeWindowNames()[c.Window];
+  }
+  // The facts are those of the weights WindowSignal applies, at odd lengths
+  // too.
+  for (int n : {2, 3, 17, 1000}) {
+    for (int w = wtRectangular; w <= wtExponent; ++w) {
+      std::vector<float> ones(n, 1.0f);
+      WindowSignal(w, n, ones.data());
+      double s1 = 0, s2 = 0;
+      for (float x : ones) s1 += x, s2 += static_cast<double>(x) * x;
+      const TWindowFacts f = WindowFactsOf(static_cast<TTimeWindow>(w), n);
+      EXPECT_NEAR(f.CoherentGain, s1 / n, 1e-12) << w << " " << n;
+      EXPECT_NEAR(f.NoiseBandwidthLines, n * s2 / (s1 * s1), 1e-9) << w << " " << n;
+    }
   }
   // The exponential window's correction is a fixed factor, not 1 / gain.
   EXPECT_FLOAT_EQ(WindowFactsOf(wtExponent, 1024).AmplitudeCorrection, 2.5583262f);
