@@ -3,13 +3,20 @@
 
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/AmpltAnalysis.h"
+#include "vandrel/SignalAnalysis/BandAnalysis.h"
 #include "vandrel/SignalAnalysis/Alarm.h"
+#include "vandrel/SignalAnalysis/AlarmMonitor.h"
 #include "vandrel/SignalAnalysis/FIRFilterAnalysis.h"
+#include "vandrel/SignalAnalysis/Moments.h"
 #include "vandrel/SignalAnalysis/Collections.h"
+#include "vandrel/SignalAnalysis/Envelope.h"
 #include "vandrel/SignalAnalysis/ScalarAnalysis.h"
+#include "vandrel/SignalAnalysis/Severity.h"
 #include "vandrel/SignalAnalysis/SignalGeneration.h"
+#include "vandrel/SignalAnalysis/SpectrumFacts.h"
 #include "vandrel/SignalAnalysis/TimeAnalysis.h"
 #include "vandrel/SignalAnalysis/Types.h"
+#include "vandrel/SignalAnalysis/Welch.h"
 
 namespace vandrel::SignalAnalysis {
 // Puts the unit's palette components on the page "DSP" (run when a host
