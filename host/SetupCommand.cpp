@@ -219,7 +219,8 @@ int RunSetup(const std::vector<std::string>& Args) {
   std::vector<std::unique_ptr<TSpectrumWriter>> writers;
   std::vector<TSpectrumSettings> settings;
   for (TAmpltAnalysis* s : spectra) {
-    settings.push_back(SettingsOf(*s, point->SensorUnits(), source));
+    settings.push_back(
+        SettingsOf(*s, point->SensorUnits().empty() ? "units" : point->SensorUnits(), source));
     if (spectra.size() > 1) settings.back().Source += " (" + s->Name() + ")";
     writers.push_back(std::make_unique<TSpectrumWriter>(settings.back(), output, setup.Lines()));
   }

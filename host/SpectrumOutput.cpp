@@ -86,6 +86,7 @@ TSpectrumSettings SettingsOf(const TAmpltAnalysis& a, const std::string& Unit,
 std::vector<int> StrongestLines(const std::vector<float>& Level, int Count) {
   const int n = static_cast<int>(Level.size());
   std::vector<int> peaks;
+  if (Count <= 0) return peaks;  // a setup may ask for none
   for (int k = 0; k < n; ++k) {
     const bool left = k == 0 || Level[k] > Level[k - 1];
     const bool right = k == n - 1 || Level[k] >= Level[k + 1];
