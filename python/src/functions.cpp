@@ -364,8 +364,11 @@ py::list ReadRecording(const std::string& Path) {
     for (int32_t k = 1; k <= reader->RecordCount() && failure.empty() && !scope.Any(); ++k) {
       reader->ProcessRecord(k);
       const vandrel::TTImeSignal* s = point->TimeSignal();
-      const int32_t count = dat ? point->Length() : reader->PlayedCount();
-      const float span = dat ? point->SampleTime() : reader->PlayedSpan();
+      // A reader that does not tell what it played (older ".dat" readers)
+      // leaves the point holding exactly the record.
+      const bool told = reader->PlayedCount() > 0;
+      const int32_t count = told ? reader->PlayedCount() : point->Length();
+      const float span = told ? reader->PlayedSpan() : point->SampleTime();
       const float* data = s != nullptr ? s->Data() : nullptr;
       if (scope.Any() || (dat && reader->InputError()) || data == nullptr || count < 1 ||
           count > s->Length()) {
