@@ -28,6 +28,10 @@ void RegisterClasses() {
            &TAmpltEvent::StaticClassInfo(),      &TFFTList::StaticClassInfo(),
            &TTimeList::StaticClassInfo(),        &TFIRList::StaticClassInfo(),
            &TSignalList::StaticClassInfo(),
+           &TWelchAnalysis::StaticClassInfo(),   &TKurtosisAnalysis::StaticClassInfo(),
+           &TSkewnessAnalysis::StaticClassInfo(), &TBandAnalysis::StaticClassInfo(),
+           &TEnvelopeAnalysis::StaticClassInfo(), &TAlarmMonitor::StaticClassInfo(),
+           &TSeverityAnalysis::StaticClassInfo(),
        })
     RegisterClass(*c);
 }

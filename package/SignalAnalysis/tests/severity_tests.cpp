@@ -3,7 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "vandrel/SignalAnalysis/Severity.h"
+#include "vandrel/SignalAnalysis.h"
+#include "vandrel/platform/ClassRegistry.h"
 
 namespace vandrel {
 namespace {
@@ -73,6 +74,17 @@ TEST(IsoSeverity, TheAnalysisGradesItsVelocityAnalysis) {
   s.SetActive(true);
   s.AnalyzeData();
   EXPECT_EQ(s.Zone(), szC);
+}
+
+// A host that registers the unit's classes can read forms holding the
+// condition-monitoring components too.
+TEST(ConditionMonitoringClasses, AreRegisteredForForms) {
+  SignalAnalysis::RegisterClasses();
+  for (const char* name : {"TWelchAnalysis", "TKurtosisAnalysis", "TSkewnessAnalysis",
+                           "TBandAnalysis", "TEnvelopeAnalysis", "TAlarmMonitor",
+                           "TSeverityAnalysis"})
+    EXPECT_NE(GetClass(name), nullptr) << name;
+  UnRegisterModuleClasses(nullptr);
 }
 
 }  // namespace
