@@ -261,17 +261,42 @@ void kvxsbMpy1(float val, float* dst, int64_t n) {
 
 namespace {
 
-void GenericComplexFft(const float* in, float* out, const KvxFftPlan& plan) {
+void ReferenceComplexFft(const float* in, float* out, const KvxFftPlan& plan) {
   kvxBitRevCopy(in, out, plan.k, plan.bitRev);
   kvxCplxFft(out, plan);
 }
 
 }  // namespace
 
-const KvxFftKernels kvxFftGeneric = {"generic", &GenericComplexFft, &kvxRealRecombine};
+const KvxFftKernels kvxFftReference = {"reference", &ReferenceComplexFft, &kvxRealRecombine};
 
 const KvxFftKernels* const kvxFftBuilds[KVXOS_BUILD_COUNT] = {&kvxFftGeneric, &kvxFftAvx2,
                                                               &kvxFftAvx512};
+
+void kvxRealFftSteps(const KvxFftKernels& kern, EngineContext* ctx, const float* in, float* out,
+                     int order, bool forward, bool perm) {
+  const int k = order - 1;
+  const int64_t n = int64_t{1} << order, m = n / 2;
+  const int sign = forward ? 1 : -1;
+  const KvxFftPlan plan = {
+      k,
+      sign,
+      static_cast<const float*>(ctx->radixTwiddleTables[k <= kvxRadixMaxK ? k : kvxRadixMaxK]),
+      k > kvxRadixMaxK ? static_cast<const float*>(ctx->wideTwiddleTables[k]) : nullptr,
+      static_cast<const float*>(ctx->realTwiddleTables[k]),
+      static_cast<const int32_t*>(ctx->bitReverseTables[k])};
+  kern.complexFft(in, out, plan);
+  const float re = out[0], im = out[1];
+  const double q = static_cast<double>(re) - static_cast<double>(im);
+  out[0] = re + im;
+  kern.recombine(out, m, sign, plan.real);
+  if (perm) {
+    out[1] = static_cast<float>(q);
+  } else {
+    std::memmove(out + 1, out + 2, sizeof(float) * size_t(n - 2));
+    out[n - 1] = static_cast<float>(q);
+  }
+}
 
 extern "C" {
 
@@ -319,27 +344,7 @@ void kvxsRealFftlNip(const float* inSamps, float* outSamps, int32_t order, int32
     outSamps[0] = x0 + x1;
     outSamps[1] = x0 - x1;
   } else {
-    const int64_t m = n / 2;
-    const int sign = forward ? 1 : -1;
-    const KvxFftPlan plan = {
-        k,
-        sign,
-        static_cast<const float*>(ctx->radixTwiddleTables[k <= kvxRadixMaxK ? k : kvxRadixMaxK]),
-        k > kvxRadixMaxK ? static_cast<const float*>(ctx->wideTwiddleTables[k]) : nullptr,
-        static_cast<const float*>(ctx->realTwiddleTables[k]),
-        static_cast<const int32_t*>(ctx->bitReverseTables[k])};
-    const KvxFftKernels& kern = *kvxFftBuilds[kvxOsBuild()];
-    kern.complexFft(inSamps, outSamps, plan);
-    const float re = outSamps[0], im = outSamps[1];
-    const double q = static_cast<double>(re) - static_cast<double>(im);
-    outSamps[0] = re + im;
-    kern.recombine(outSamps, m, sign, plan.real);
-    if (perm) {
-      outSamps[1] = static_cast<float>(q);
-    } else {
-      std::memmove(outSamps + 1, outSamps + 2, sizeof(float) * size_t(n - 2));
-      outSamps[n - 1] = static_cast<float>(q);
-    }
+    kvxRealFftSteps(*kvxFftBuilds[kvxOsBuild()], ctx, inSamps, outSamps, order, forward, perm);
   }
   if (inverse && !(flags & KVX_NoScale))
     kvxsbMpy1(static_cast<float>(1.0 / static_cast<double>(n)), outSamps, n);

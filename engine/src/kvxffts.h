@@ -32,13 +32,16 @@ struct KvxFftKernels {
   void (*recombine)(float* data, int64_t m, int sign, const float* tw);
 };
 
+// The steps in their reference form, one butterfly at a time: the measure of
+// every build (not dispatched to).
+extern const KvxFftKernels kvxFftReference;
 extern const KvxFftKernels kvxFftGeneric;
 extern const KvxFftKernels kvxFftAvx2;
 extern const KvxFftKernels kvxFftAvx512;
 extern const KvxFftKernels* const kvxFftBuilds[KVXOS_BUILD_COUNT];
 
-// The steps in their reference form, one butterfly at a time; the vector
-// builds fall back on them for sizes too small for their vectors.
+// The reference steps; the vector builds also fall back on them for sizes
+// too small for their vectors.
 void kvxBitRevCopy(const float* in, float* out, int k, const int32_t* table);
 void kvxCplxFft(float* data, const KvxFftPlan& plan);
 // Radix-4 transform of m <= 1024 points in place on bit-reversed data, with
@@ -53,6 +56,13 @@ void kvxCombinePass(float* data, int64_t n, int64_t size, const float* table, in
 // else.
 void kvxRecombinePairs(float* data, int64_t m, int sign, const float* tw, int64_t from, int64_t to);
 void kvxRealRecombine(float* data, int64_t m, int sign, const float* tw);
+
+// The transform proper of order >= 2 with the kernels of one build: the
+// complex FFT, the DC and Nyquist bins, the recombination and the layout. The
+// order's tables must be in ctx.
+struct EngineContext;
+void kvxRealFftSteps(const KvxFftKernels& kern, EngineContext* ctx, const float* in, float* out,
+                     int order, bool forward, bool perm);
 
 // dst[i] *= val for i < n. Reports "n<=0" and "dst==0" (kvxarith, line 2150).
 // n is 64-bit: the inverse of order 31 scales 2^31 values.

@@ -16,6 +16,7 @@
 
 #include "ReportCapture.h"
 #include "dsp/kvx.h"
+#include "dsp/kvxos.h"
 #include "kvxffts.h"
 #include "kvxtwd.h"
 #include "vandrel/testing/RandomVectors.h"
@@ -365,6 +366,30 @@ TEST(RealFft, OrdersWithoutMemoryReportNoWorkingTwdMemory) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LowMemoryChild(), ::testing::ExitedWithCode(0), "");
 #endif
+}
+
+// Every build's kernels, the generic one included, against the reference
+// steps, bit for bit, whatever build this machine runs.
+TEST(RealFft, EveryBuildMatchesTheReferenceSteps) {
+  EngineContext* ctx = kvxContext();
+  for (int b = 0; b < KVXOS_BUILD_COUNT; ++b) {
+    if (!kvxOsBuildSupported(b)) continue;
+    for (int32_t order = 2; order <= 20; ++order) {
+      const size_t n = size_t{1} << order;
+      const auto x = vandrel::testing::RandomWideFloats(n, 70 + order);
+      kvxsRealFftlNip(nullptr, nullptr, order, KVX_Init);
+      for (bool forward : {true, false})
+        for (bool perm : {true, false}) {
+          std::vector<float> want(n, -1.0f), got(n, -2.0f);
+          kvxRealFftSteps(kvxFftReference, ctx, x.data(), want.data(), order, forward, perm);
+          kvxRealFftSteps(*kvxFftBuilds[b], ctx, x.data(), got.data(), order, forward, perm);
+          ASSERT_EQ(0, std::memcmp(want.data(), got.data(), sizeof(float) * n))
+              << kvxFftBuilds[b]->name << " order " << order << " forward " << forward
+              << " perm " << perm;
+        }
+    }
+  }
+  kvxTablesReleaseAll(ctx);
 }
 
 // Threads transform at once, each with its own tables, and get the results of
