@@ -5,9 +5,10 @@
 // complex), DupRe/DupIm, Neg, AddSub (even lanes a - b, odd lanes a + b),
 // SubAdd (even a + b, odd a - b), EvenOdd(e, o) (even lanes of e, odd of o),
 // FirstFrom(a, b) (complex lane 0 of a, the rest of b), Reverse (complex lanes
-// in reverse order), GatherPairs (V::C complex at a stride), and
-// Transpose(F r[V::C]) (row i, complex lane l <-> row l, complex lane i), and
-// Small, the transform of sizes with fewer chunks than a vector has lanes.
+// in reverse order), GatherPairs (V::C complex at a stride), Transpose(F
+// r[V::C]) (row i, complex lane l <-> row l, complex lane i), Small (the
+// transform of sizes with fewer chunks than a vector has lanes) and
+// kMergeLevels (merge levels that one sweep keeps in registers, 1 to 4).
 //
 // Every butterfly performs the operations of the reference steps on the same
 // operands: the vectors run across independent butterflies only, and sums are
