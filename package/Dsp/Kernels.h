@@ -17,6 +17,23 @@ namespace vandrel::dsp_detail {
 // kernels; each keeps its own running sum, so the lags are independent lanes.
 inline constexpr int64_t kLagBlock = 128;
 
+// The side-by-side run of the one-based family's long twiddle chains
+// (TwiddleRecurrence.h), as plain data for the kernels: chain c has the
+// rotation (wpr, wpi) and its current value (wr, wi) after t steps; at every
+// t that is a multiple of `unit` (a power of two), each chain whose
+// checkpoint spacing `every` (a power of two, a multiple of unit) divides t
+// and whose length exceeds t records its value in cpR/cpI[t / every] before
+// stepping on. The run ends at t = end, a multiple of unit.
+struct ChainRun {
+  static constexpr int kMax = 32;
+  int count = 0;
+  int64_t t = 0, end = 0, unit = 1;
+  double wpr[kMax], wpi[kMax], wr[kMax], wi[kMax];
+  int64_t every[kMax], length[kMax];
+  double* cpR[kMax];
+  double* cpI[kMax];
+};
+
 struct DspKernels {
   const char* name;
 
@@ -89,6 +106,12 @@ struct DspKernels {
   // scalar recurrence. outR/outI may be null (advance only).
   void (*twiddleChains)(int count, int64_t len, const double* wpr, const double* wpi, double* wr,
                         double* wi, double* outR, double* outI, int64_t stride);
+  // Advances the run by whole units up to `steps` steps (not past its end).
+  void (*advanceChains)(ChainRun* run, int64_t steps);
+  // four1Stage, with the run advanced as advanceChains does, its steps spread
+  // among the butterflies so that their serial latency runs under them.
+  void (*four1StageChains)(float* base, int64_t n, int64_t mmax, int64_t k0, int64_t kc,
+                           const double* twr2, const double* twi2, ChainRun* run, int64_t steps);
 };
 
 // The builds' tables, indexed by KVXOS_BUILD_* (dsp/kvxos.h).

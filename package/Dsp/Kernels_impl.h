@@ -451,6 +451,115 @@ void TwiddleChains(int count, int64_t len, const double* wpr, const double* wpi,
   }
 }
 
+// The run's chains in vector lanes while a kernel works on them.
+struct ChainRegs {
+  static constexpr int kGroups = (ChainRun::kMax + kLanes - 1) / kLanes;
+  VecD r[kGroups], i[kGroups], pr[kGroups], pi[kGroups];
+  int groups = 0;
+};
+
+inline int64_t LanesOf(const ChainRun& run, int g) {
+  const int64_t left = run.count - g * kLanes;
+  return left < kLanes ? left : kLanes;
+}
+
+inline void LoadChains(const ChainRun& run, ChainRegs& c) {
+  c.groups = (run.count + kLanes - 1) / kLanes;
+  for (int g = 0; g < c.groups; ++g) {
+    const int64_t lanes = LanesOf(run, g);
+    c.r[g] = LoadD(run.wr + g * kLanes, lanes);
+    c.i[g] = LoadD(run.wi + g * kLanes, lanes);
+    c.pr[g] = LoadD(run.wpr + g * kLanes, lanes);
+    c.pi[g] = LoadD(run.wpi + g * kLanes, lanes);
+  }
+}
+
+inline void StoreChains(ChainRun& run, const ChainRegs& c) {
+  for (int g = 0; g < c.groups; ++g) {
+    const int64_t lanes = LanesOf(run, g);
+    StoreD(run.wr + g * kLanes, c.r[g], lanes);
+    StoreD(run.wi + g * kLanes, c.i[g], lanes);
+  }
+}
+
+// One step of every chain; at a unit boundary the checkpoints first. A chain
+// past its length runs on, unread.
+inline void StepChains(ChainRun& run, ChainRegs& c) {
+  if ((run.t & (run.unit - 1)) == 0) {
+    StoreChains(run, c);
+    for (int k = 0; k < run.count; ++k)
+      if (run.t < run.length[k] && (run.t & (run.every[k] - 1)) == 0) {
+        run.cpR[k][run.t / run.every[k]] = run.wr[k];
+        run.cpI[k][run.t / run.every[k]] = run.wi[k];
+      }
+  }
+  for (int g = 0; g < c.groups; ++g) {
+    const VecD t = c.r[g];
+    c.r[g] = c.r[g] * c.pr[g] - c.i[g] * c.pi[g] + c.r[g];
+    c.i[g] = c.i[g] * c.pr[g] + t * c.pi[g] + c.i[g];
+  }
+  ++run.t;
+}
+
+// Where a call of `steps` steps ends: whole units, not past the run's end.
+inline int64_t ChainTarget(const ChainRun& run, int64_t steps) {
+  if (steps <= 0) return run.t;
+  int64_t target = run.t + steps;
+  target = (target + run.unit - 1) & ~(run.unit - 1);
+  return target < run.end ? target : run.end;
+}
+
+void AdvanceChains(ChainRun* run, int64_t steps) {
+  const int64_t target = ChainTarget(*run, steps);
+  if (run->t >= target) return;
+  ChainRegs c;
+  LoadChains(*run, c);
+  while (run->t < target) StepChains(*run, c);
+  StoreChains(*run, c);
+}
+
+void Four1StageChains(float* base, int64_t n, int64_t mmax, int64_t k0, int64_t kc,
+                      const double* twr2, const double* twi2, ChainRun* run, int64_t steps) {
+  const int64_t target = ChainTarget(*run, steps);
+#if defined(__AVX2__)
+#if defined(__AVX512F__)
+  constexpr int64_t kPer = 4;  // complex values per butterfly vector
+#else
+  constexpr int64_t kPer = 2;
+#endif
+  if (run->t < target && kc % kPer == 0) {
+    ChainRegs c;
+    LoadChains(*run, c);
+    const int64_t istep = 2 * mmax;
+    const int64_t vectors = (n / istep) * (kc / kPer);
+    const int64_t period = vectors / (target - run->t) > 0 ? vectors / (target - run->t) : 1;
+    int64_t countdown = period;
+    for (int64_t b = 0; b < n; b += istep) {
+      float* lo = base + b + 2 * k0;
+      float* hi = lo + mmax;
+      for (int64_t k = 0; k < kc; k += kPer) {
+#if defined(__AVX512F__)
+        ButterflyAvx512(lo + 2 * k, hi + 2 * k, _mm512_loadu_pd(twr2 + 2 * k),
+                        _mm512_loadu_pd(twi2 + 2 * k));
+#else
+        ButterflyAvx2(lo + 2 * k, hi + 2 * k, _mm256_loadu_pd(twr2 + 2 * k),
+                      _mm256_loadu_pd(twi2 + 2 * k));
+#endif
+        if (--countdown == 0) {
+          countdown = period;
+          if (run->t < target) StepChains(*run, c);
+        }
+      }
+    }
+    while (run->t < target) StepChains(*run, c);
+    StoreChains(*run, c);
+    return;
+  }
+#endif
+  Four1Stage(base, n, mmax, k0, kc, twr2, twi2);
+  AdvanceChains(run, target - run->t);
+}
+
 // ---- Extremes, layout and scaling ------------------------------------------
 
 typedef float VecS __attribute__((vector_size(8 * kLanes)));
@@ -590,5 +699,7 @@ inline constexpr DspKernels MakeTable(const char* name) {
                     &ArrangePairs,
                     &ScaleSingles,
                     &SubtractSingle,
-                    &TwiddleChains};
+                    &TwiddleChains,
+                    &AdvanceChains,
+                    &Four1StageChains};
 }

@@ -85,12 +85,21 @@ void Four1Stages(float* data, int64_t n, TwiddlePlan& plan, int first) {
     used += mmax / 2;
   }
   const int64_t blocks = n / block;
+  // The chains' serial steps are spread among the butterflies of the blocked
+  // stages after the first, a stretch per stage and block, so that their
+  // latency runs under independent work.
+  const auto stageChains = dsp_detail::Kernels().four1StageChains;
+  const int64_t stretches = blocks * (blocked - 1);
+  const int64_t stretch = stretches > 0 ? (plan.PendingSteps() + stretches - 1) / stretches : 0;
   for (int64_t b = 0; blocked > 0 && b < n; b += block) {
     for (int s = 0; s < blocked; ++s) {
       const int64_t m = int64_t{2} << s;
-      stage(data + 1 + b, block, m, 0, m / 2, twr + 2 * offset[s], twi + 2 * offset[s]);
+      if (s == 0)
+        stage(data + 1 + b, block, m, 0, m / 2, twr + 2 * offset[s], twi + 2 * offset[s]);
+      else
+        stageChains(data + 1 + b, block, m, 0, m / 2, twr + 2 * offset[s], twi + 2 * offset[s],
+                    &plan.Run(), stretch);
     }
-    plan.PrepareSome((plan.PendingSteps() + blocks - 1) / blocks);
   }
   for (; n > mmax; mmax *= 2, ++id) {
     if (plan.IsShort(id)) {

@@ -45,7 +45,7 @@ class TwiddlePlan {
   // Enough for a one-dimensional transform of the largest accepted size (30
   // stages) and FFTReal's separation; at most 22 of them are long. The plan
   // lives on the stack, so it is kept to about 13 KB.
-  static constexpr int kMaxSequences = 32;
+  static constexpr int kMaxSequences = ChainRun::kMax;
   static constexpr int kMaxLong = 24;
   // Stretches regenerated side by side, and values per stretch per round.
   static constexpr int kGroup = 8;
@@ -77,43 +77,33 @@ class TwiddlePlan {
   }
 
   void BeginPrepare() {
-    FActive = 0;
-    FUnit = 0;
-    FLongest = 0;
-    FT = 0;
+    FRun = ChainRun{};
     for (int i = 0; i < FCount; ++i) {
-      if (FSeq[i].every == 0) continue;
-      FIds[FActive] = i;
-      FWpr[FActive] = FSeq[i].rot.wpr;
-      FWpi[FActive] = FSeq[i].rot.wpi;
-      FWr[FActive] = FSeq[i].wr0;
-      FWi[FActive] = FSeq[i].wi0;
-      FUnit = FUnit == 0 ? FSeq[i].every : std::min(FUnit, FSeq[i].every);
-      FLongest = std::max(FLongest, FSeq[i].count);
-      ++FActive;
+      const Sequence& s = FSeq[i];
+      if (s.every == 0) continue;
+      const int c = FRun.count++;
+      FRun.wpr[c] = s.rot.wpr;
+      FRun.wpi[c] = s.rot.wpi;
+      FRun.wr[c] = s.wr0;
+      FRun.wi[c] = s.wi0;
+      FRun.every[c] = s.every;
+      FRun.length[c] = s.count;
+      FRun.cpR[c] = FCheckpoints[s.store].wr;
+      FRun.cpI[c] = FCheckpoints[s.store].wi;
+      FRun.unit = c == 0 ? s.every : std::min(FRun.unit, s.every);
+      FRun.end = std::max(FRun.end, s.count);
     }
   }
 
   // Steps still to run.
-  int64_t PendingSteps() const { return FLongest - FT; }
+  int64_t PendingSteps() const { return FRun.end - FRun.t; }
 
-  void PrepareSome(int64_t steps) {
-    const auto chains = Kernels().twiddleChains;
-    const int64_t end = std::min(FLongest, FT + steps);
-    for (; FT < end; FT += FUnit) {
-      for (int c = 0; c < FActive; ++c) {
-        Sequence& s = FSeq[FIds[c]];
-        if (FT < s.count && (FT & (s.every - 1)) == 0) {
-          FCheckpoints[s.store].wr[FT / s.every] = FWr[c];
-          FCheckpoints[s.store].wi[FT / s.every] = FWi[c];
-        }
-      }
-      // All chains side by side, one per vector lane: each step depends on
-      // the one before, so independent chains fill each other's latency. A
-      // chain past its end runs on, unread.
-      chains(FActive, FUnit, FWpr, FWpi, FWr, FWi, nullptr, nullptr, 0);
-    }
-  }
+  // All chains side by side, one per vector lane: each step depends on the
+  // one before, so independent chains fill each other's latency.
+  void PrepareSome(int64_t steps) { Kernels().advanceChains(&FRun, steps); }
+
+  // The side-by-side run, for a kernel that advances it among other work.
+  ChainRun& Run() { return FRun; }
 
   void FinishPrepare() { PrepareSome(PendingSteps()); }
 
@@ -182,15 +172,7 @@ class TwiddlePlan {
   int FCount = 0;
   int FLongCount = 0;
   // Progress of the side-by-side run.
-  int FIds[kMaxSequences];
-  double FWpr[kMaxSequences];
-  double FWpi[kMaxSequences];
-  double FWr[kMaxSequences];
-  double FWi[kMaxSequences];
-  int FActive = 0;
-  int64_t FUnit = 0;
-  int64_t FLongest = 0;
-  int64_t FT = 0;
+  ChainRun FRun;
 };
 
 }  // namespace vandrel::dsp_detail
