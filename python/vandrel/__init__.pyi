@@ -1,0 +1,91 @@
+"""Vandrel signal analysis for numpy arrays."""
+
+from os import PathLike
+from typing import Iterator, List, NamedTuple, Optional, Tuple, Union
+
+import numpy as np
+import numpy.typing as npt
+
+from ._vandrel import (AmpltAnalysis as AmpltAnalysis, Alarm as Alarm, Analysis as Analysis,
+                       AutoCorrAnalysis as AutoCorrAnalysis, Component as Component,
+                       ConvertError as ConvertError, CRESTAnalysis as CRESTAnalysis,
+                       FFTAnalysis as FFTAnalysis, FFTList as FFTList, FileStoring as FileStoring,
+                       FileStoringList as FileStoringList, Fir as Fir, FIRAnalysis as FIRAnalysis,
+                       FIRFilterAnalysis as FIRFilterAnalysis, FIRList as FIRList,
+                       InOutError as InOutError, ListError as ListError, MathError as MathError,
+                       MeanAnalysis as MeanAnalysis, MeasuringPoint as MeasuringPoint,
+                       PEAKAnalysis as PEAKAnalysis, ReadError as ReadError,
+                       RecordingWriter as RecordingWriter, RMSAnalysis as RMSAnalysis,
+                       Signal as Signal, SignalGeneration as SignalGeneration,
+                       SignalList as SignalList, SpectrumPoint as SpectrumPoint,
+                       StdDevAnalysis as StdDevAnalysis, SValueAnalysis as SValueAnalysis,
+                       TimeAnalysis as TimeAnalysis, TimePoint as TimePoint,
+                       VandrelError as VandrelError, VandrelWarning as VandrelWarning,
+                       register_form_classes as register_form_classes, save_setup as save_setup)
+
+_Array = npt.NDArray[np.float32]
+_Path = Union[str, "PathLike[str]"]
+
+WINDOWS: Tuple[str, ...]
+KINDS: Tuple[str, ...]
+FILTER_KINDS: Tuple[str, ...]
+ALARM_LEVELS: Tuple[str, ...]
+
+class Spectrum(NamedTuple):
+    frequencies: _Array
+    levels: _Array
+    phases: _Array
+    window: str
+    quantity: str
+    line_spacing: float
+    n_fft: int
+    averages: int
+    db: Optional[str]
+    db_span: int
+    scale: float
+    def __iter__(self) -> Iterator[_Array]: ...  # type: ignore[override]
+
+def spectrum(x: npt.ArrayLike, fs: float, window: Union[str, int] = ..., kind: str = ...,
+             scale: float = ..., db: Union[bool, str, None] = ..., averaging: Optional[str] = ...,
+             *, decay: int = ..., dc_remove: bool = ..., db_span: int = ...) -> Spectrum:
+    """Amplitude and phase spectrum of x as the package's spectrum analysis computes it."""
+
+def rfft(x: npt.ArrayLike, inverse: bool = ..., layout: str = ..., *, scale: bool = ...) -> np.ndarray:
+    """Real FFT of the engine along the last axis (a power of two)."""
+
+def fir(x: npt.ArrayLike, taps: npt.ArrayLike, up: int = ..., down: int = ...) -> _Array:
+    """x through the engine's FIR filter (lfilter / upfirdn)."""
+
+def fir_design(kind: str, centre: float, bandwidth: float = ...,
+               transitions: Union[float, Tuple[float, float]] = ..., attenuation: float = ...,
+               fs: float = ...) -> _Array:
+    """Kaiser-window FIR taps as the package's FIR filter designs them."""
+
+def uniform(n: int, seed: float = ..., low: float = ..., high: float = ...) -> _Array: ...
+def gauss(n: int, seed: float = ..., mean: float = ..., std: float = ...) -> _Array: ...
+
+class Record(NamedTuple):
+    data: _Array
+    span: float
+    fs: float
+
+def read_recording(path: _Path) -> List[Record]:
+    """Every record of a .sgl, .bin or .dat recording."""
+
+class Indicators(NamedTuple):
+    mean: float
+    std: float
+    rms: float
+    peak: float
+    crest: float
+
+def indicators(x: npt.ArrayLike) -> Indicators: ...
+def mean(x: npt.ArrayLike) -> float: ...
+def std(x: npt.ArrayLike) -> float: ...
+def rms(x: npt.ArrayLike) -> float: ...
+def peak(x: npt.ArrayLike) -> float: ...
+def crest(x: npt.ArrayLike) -> float: ...
+def alarm_level(value: float, warning: float, alarm: float) -> str: ...
+def engine_build() -> str: ...
+def load_setup(path: _Path) -> Component:
+    """The root component of a saved form; it owns the rest of the tree."""
