@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "vandrel/Export.h"
 #include "vandrel/platform/Component.h"
 
 namespace vandrel {
@@ -21,7 +22,7 @@ enum TDataArray { taAmplt, taPhase };
 
 // A sampled time signal with its time axis. Bulk writers use Data() and the
 // field writers directly; the bounds-checked Value/SetValue are for hosts.
-class TTImeSignal {
+class VANDREL_API TTImeSignal {
  public:
   TTImeSignal() = default;  // Create: empty, Length 0, no storage
   TTImeSignal(const TTImeSignal&) = delete;
@@ -77,7 +78,7 @@ class TTImeSignal {
 
 // A spectrum: amplitude and phase (degrees) per line, with its frequency axis.
 // Line k lies at k * MaxX / Length.
-class TSpectrum {
+class VANDREL_API TSpectrum {
  public:
   TSpectrum() = default;
   TSpectrum(const TSpectrum&) = delete;
@@ -125,7 +126,7 @@ class TSpectrum {
 
 // One sensor channel: a time signal with its length, time span and unit.
 // Abstract: create a TSpectrumPoint or a TTimePoint.
-class TMeasuringPoint : public TComponent {
+class VANDREL_API TMeasuringPoint : public TComponent {
   VANDREL_CLASS_INFO()
 
  public:
@@ -169,7 +170,7 @@ class TMeasuringPoint : public TComponent {
 
 // A measuring point with a time signal and its spectrum. Lengths are powers
 // of two; the spectrum has Length / 2 lines from 0 to Length / (2 SampleTime).
-class TSpectrumPoint : public TMeasuringPoint {
+class VANDREL_API TSpectrumPoint : public TMeasuringPoint {
   VANDREL_CLASS_INFO()
 
  public:
@@ -185,7 +186,7 @@ class TSpectrumPoint : public TMeasuringPoint {
 };
 
 // A measuring point with a time signal only; lengths are kept as given.
-class TTimePoint : public TMeasuringPoint {
+class VANDREL_API TTimePoint : public TMeasuringPoint {
   VANDREL_CLASS_INFO()
 
  public:
@@ -201,5 +202,5 @@ class TTimePoint : public TMeasuringPoint {
 
 namespace vandrel::MeasuringPoint {
 // Puts TSpectrumPoint on the palette page "DSP" (run when a host installs the package).
-void Register();
+VANDREL_API void Register();
 }  // namespace vandrel::MeasuringPoint

@@ -1,6 +1,7 @@
 // The analysis unit: analyses of measuring points and their lists.
 #pragma once
 
+#include "vandrel/Export.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/AmpltAnalysis.h"
 #include "vandrel/SignalAnalysis/BandAnalysis.h"
@@ -21,11 +22,11 @@
 namespace vandrel::SignalAnalysis {
 // Puts the unit's palette components on the page "DSP" (run when a host
 // installs the package).
-void Register();
+VANDREL_API void Register();
 // Makes every class of the unit that a form can hold known to the class
 // registry, so that a host can read stored setups of analyses, alarms and
 // collections (their members included); puts nothing on the palette. A host
 // calls it once before reading such forms; calling it again does nothing.
 // Raises EFilerError when a different class already holds one of the names.
-void RegisterClasses();
+VANDREL_API void RegisterClasses();
 }  // namespace vandrel::SignalAnalysis

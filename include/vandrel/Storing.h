@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/platform/Component.h"
 #include "vandrel/platform/List.h"
@@ -38,14 +39,14 @@ namespace vandrel {
 enum TFileType { ftOne, ftTwo, ftThree };
 
 // The common ancestor of the storing components.
-class TStorings : public TComponent {
+class VANDREL_API TStorings : public TComponent {
   VANDREL_CLASS_INFO()
 
  public:
   explicit TStorings(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
 };
 
-class TFileStoring : public TStorings {
+class VANDREL_API TFileStoring : public TStorings {
   VANDREL_CLASS_INFO()
 
  public:
@@ -161,7 +162,7 @@ class TFileStoring : public TStorings {
 // it; a reader destroyed by someone else leaves the list. A stored form keeps
 // the readers this list owns as its child objects and reads them back into
 // the list; one owned elsewhere cannot be stored with it (EWriteError).
-class TFileStoringList : public TComponent {
+class VANDREL_API TFileStoringList : public TComponent {
   VANDREL_CLASS_INFO()
 
  public:
@@ -200,5 +201,5 @@ class TFileStoringList : public TComponent {
 
 namespace vandrel::Storing {
 // Puts TFileStoring on the palette page "DSP" (run when a host installs the package).
-void Register();
+VANDREL_API void Register();
 }  // namespace vandrel::Storing

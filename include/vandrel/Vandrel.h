@@ -3,6 +3,7 @@
 // LoadPackage (vandrel/platform/Package.h) rather than calling these.
 #pragma once
 
+#include "vandrel/Export.h"
 #include "vandrel/platform/Package.h"
 
 // The package's loader exports.
@@ -14,10 +15,10 @@ VANDREL_PACKAGE_EXPORT const vandrel::TResourceTable* GetPackageResources();
 namespace vandrel {
 
 // The package's pictures: the palette bitmaps and the icons.
-const TResourceTable& PackageResources();
+VANDREL_API const TResourceTable& PackageResources();
 
 // How many loads currently hold the package initialised: Initialize runs the
 // unit initialisations on the first, Finalize the finalisations on the last.
-int PackageInitCount();
+VANDREL_API int PackageInitCount();
 
 }  // namespace vandrel

@@ -1,6 +1,7 @@
 // Alarms: grade a value against a warning and an alarm threshold.
 #pragma once
 
+#include "vandrel/Export.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Types.h"
 #include "vandrel/platform/Component.h"
@@ -10,7 +11,7 @@ namespace vandrel {
 
 // The host hands a value (typically a scalar analysis's Value) to the alarm
 // and calls CalcAlarms; AlarmLevel then tells green, yellow or red.
-class TAlarm : public TComponent {
+class VANDREL_API TAlarm : public TComponent {
   VANDREL_CLASS_INFO()
 
  public:
@@ -50,7 +51,7 @@ class TAlarm : public TComponent {
 
 // A plain list for the host's alarms; the package neither creates nor fills
 // one, and it owns nothing.
-class TAlarmList : public TList {
+class VANDREL_API TAlarmList : public TList {
  public:
   using TList::TList;
 };

@@ -7,13 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/Types.h"
 
 namespace vandrel {
 
-class TAmpltAnalysis : public TAnalysis {
+class VANDREL_API TAmpltAnalysis : public TAnalysis {
   VANDREL_CLASS_INFO()
 
  public:
@@ -91,7 +92,7 @@ class TAmpltAnalysis : public TAnalysis {
 };
 
 // The spectrum analysis as placed on a form: publishes the settings.
-class TFFTAnalysis : public TAmpltAnalysis {
+class VANDREL_API TFFTAnalysis : public TAmpltAnalysis {
   VANDREL_CLASS_INFO()
 
  public:

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "vandrel/Export.h"
 #include "vandrel/platform/Component.h"
 #include "vandrel/platform/Exceptions.h"
 #include "vandrel/platform/List.h"
@@ -12,7 +13,7 @@ namespace vandrel {
 
 // Raised by an analysis to abandon a run whose inputs are unusable; caught
 // inside the package, never seen by a host.
-class EEntryInvalid : public Exception {
+class VANDREL_API EEntryInvalid : public Exception {
  public:
   EEntryInvalid() : Exception("") {}
 };
@@ -22,7 +23,7 @@ class EEntryInvalid : public Exception {
 // while its own Active or its point's Active is false, or while it has no
 // point. Setters of result-relevant settings raise Dirty; a completed run of
 // the analyses that track it lowers it.
-class TAnalysis : public TComponent {
+class VANDREL_API TAnalysis : public TComponent {
   VANDREL_CLASS_INFO()
 
  public:
@@ -43,7 +44,7 @@ class TAnalysis : public TComponent {
 
 // A list of analyses that runs them in order. It holds references only: the
 // analyses outlive the list unless a descendant says otherwise.
-class TAnalysisList : public TComponent {
+class VANDREL_API TAnalysisList : public TComponent {
   VANDREL_CLASS_INFO()
 
  public:
@@ -68,7 +69,7 @@ class TAnalysisList : public TComponent {
 };
 
 // A list of analyses with a host-assigned list of display objects.
-class TSklopAnaliz : public TAnalysisList {
+class VANDREL_API TSklopAnaliz : public TAnalysisList {
   VANDREL_CLASS_INFO()
 
  public:
@@ -85,7 +86,7 @@ class TSklopAnaliz : public TAnalysisList {
 };
 
 // Event detection: detect a condition, then react to it.
-class TEvents : public TComponent {
+class VANDREL_API TEvents : public TComponent {
   VANDREL_CLASS_INFO()
 
  public:
@@ -96,7 +97,7 @@ class TEvents : public TComponent {
 };
 
 // Amplitude events: reserved, detects nothing and does not react.
-class TAmpltEvent : public TEvents {
+class VANDREL_API TAmpltEvent : public TEvents {
   VANDREL_CLASS_INFO()
 
  public:

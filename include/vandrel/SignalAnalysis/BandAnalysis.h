@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/SignalAnalysis/AmpltAnalysis.h"
 #include "vandrel/SignalAnalysis/ScalarAnalysis.h"
 #include "vandrel/SignalAnalysis/Welch.h"
@@ -19,7 +20,7 @@ namespace vandrel {
 // (acceleration to displacement).
 enum TIntegration : int32_t { inNone, inOnce, inTwice };
 
-const std::vector<std::string>& IntegrationNames();
+VANDREL_API const std::vector<std::string>& IntegrationNames();
 
 // A scalar analysis whose Value is the band RMS of a spectrum that another
 // analysis computed. It reads that analysis's current result and recomputes
@@ -27,7 +28,7 @@ const std::vector<std::string>& IntegrationNames();
 // when one is linked, otherwise the spectrum analysis (whose point's spectrum
 // it reads). Links are not owned and are dropped when their target is
 // destroyed.
-class TBandAnalysis : public TSValueAnalysis {
+class VANDREL_API TBandAnalysis : public TSValueAnalysis {
   VANDREL_CLASS_INFO()
 
  public:

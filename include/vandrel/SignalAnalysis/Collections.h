@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/AmpltAnalysis.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
@@ -28,7 +29,7 @@
 namespace vandrel {
 
 // Spectrum analyses run as one.
-class TFFTList : public TAnalysisList {
+class VANDREL_API TFFTList : public TAnalysisList {
   VANDREL_CLASS_INFO()
 
  public:
@@ -78,7 +79,7 @@ class TFFTList : public TAnalysisList {
 };
 
 // Time analyses run as one.
-class TTimeList : public TAnalysisList {
+class VANDREL_API TTimeList : public TAnalysisList {
   VANDREL_CLASS_INFO()
 
  public:
@@ -111,7 +112,7 @@ class TTimeList : public TAnalysisList {
 };
 
 // FIR filters driven as one.
-class TFIRList : public TComponent {
+class VANDREL_API TFIRList : public TComponent {
   VANDREL_CLASS_INFO()
 
  public:
@@ -146,7 +147,7 @@ class TFIRList : public TComponent {
 };
 
 // Signal generators driven as one.
-class TSignalList : public TComponent {
+class VANDREL_API TSignalList : public TComponent {
   VANDREL_CLASS_INFO()
 
  public:

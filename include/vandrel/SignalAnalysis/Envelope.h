@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "vandrel/Export.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/AmpltAnalysis.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
@@ -17,7 +18,7 @@
 
 namespace vandrel {
 
-class TEnvelopeAnalysis : public TAnalysis {
+class VANDREL_API TEnvelopeAnalysis : public TAnalysis {
   VANDREL_CLASS_INFO()
 
  public:

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "vandrel/DspEngine.h"
+#include "vandrel/Export.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/Types.h"
@@ -27,7 +28,7 @@ namespace vandrel {
 // The engine's delay line persists between ProcessData calls, so consecutive
 // blocks are filtered as one stream; ProcessSample continues the same stream
 // sample by sample on a single-rate filter.
-class TFIRFilterAnalysis : public TAnalysis {
+class VANDREL_API TFIRFilterAnalysis : public TAnalysis {
   VANDREL_CLASS_INFO()
 
  public:
@@ -164,7 +165,7 @@ class TFIRFilterAnalysis : public TAnalysis {
 };
 
 // The FIR filter as placed on a form: publishes the settings.
-class TFIRAnalysis : public TFIRFilterAnalysis {
+class VANDREL_API TFIRAnalysis : public TFIRFilterAnalysis {
   VANDREL_CLASS_INFO()
 
  public:

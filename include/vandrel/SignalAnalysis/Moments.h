@@ -11,13 +11,14 @@
 // signals.
 #pragma once
 
+#include "vandrel/Export.h"
 #include "vandrel/SignalAnalysis/ScalarAnalysis.h"
 
 namespace vandrel {
 
 // The samples' population moments m_k = sum((x - mean)^k) / n, with n the
 // point's Length (no more than its signal holds).
-class TKurtosisAnalysis : public TSValueAnalysis {
+class VANDREL_API TKurtosisAnalysis : public TSValueAnalysis {
   VANDREL_CLASS_INFO()
 
  public:
@@ -41,7 +42,7 @@ class TKurtosisAnalysis : public TSValueAnalysis {
   TMeanAnalysis* FMeanAnalysis = nullptr;
 };
 
-class TSkewnessAnalysis : public TSValueAnalysis {
+class VANDREL_API TSkewnessAnalysis : public TSValueAnalysis {
   VANDREL_CLASS_INFO()
 
  public:

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "vandrel/Export.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
 
@@ -24,7 +25,7 @@ namespace vandrel {
 
 // The common base. AnalyzeData stays abstract (raises EAbstractError); the
 // fields other than Value are kept for the host and no computation reads them.
-class TSValueAnalysis : public TAnalysis {
+class VANDREL_API TSValueAnalysis : public TAnalysis {
   VANDREL_CLASS_INFO()
 
  public:
@@ -61,7 +62,7 @@ class TSValueAnalysis : public TAnalysis {
 };
 
 // The mean of the point's samples (0 for none).
-class TMeanAnalysis : public TSValueAnalysis {
+class VANDREL_API TMeanAnalysis : public TSValueAnalysis {
   VANDREL_CLASS_INFO()
 
  public:
@@ -85,7 +86,7 @@ class TMeanAnalysis : public TSValueAnalysis {
 };
 
 // The analyses that reach their point through a mean analysis.
-class TStdDevAnalysis : public TSValueAnalysis {
+class VANDREL_API TStdDevAnalysis : public TSValueAnalysis {
   VANDREL_CLASS_INFO()
 
  public:
@@ -107,7 +108,7 @@ class TStdDevAnalysis : public TSValueAnalysis {
   TMeanAnalysis* FMeanAnalysis = nullptr;
 };
 
-class TRMSAnalysis : public TSValueAnalysis {
+class VANDREL_API TRMSAnalysis : public TSValueAnalysis {
   VANDREL_CLASS_INFO()
 
  public:
@@ -129,7 +130,7 @@ class TRMSAnalysis : public TSValueAnalysis {
   TMeanAnalysis* FMeanAnalysis = nullptr;
 };
 
-class TPEAKAnalysis : public TSValueAnalysis {
+class VANDREL_API TPEAKAnalysis : public TSValueAnalysis {
   VANDREL_CLASS_INFO()
 
  public:
@@ -156,7 +157,7 @@ class TPEAKAnalysis : public TSValueAnalysis {
 };
 
 // The crest factor |peak / standard deviation|.
-class TCRESTAnalysis : public TSValueAnalysis {
+class VANDREL_API TCRESTAnalysis : public TSValueAnalysis {
   VANDREL_CLASS_INFO()
 
  public:

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "vandrel/DspEngine.h"
+#include "vandrel/Export.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/Types.h"
@@ -16,7 +17,7 @@ namespace vandrel {
 // FDV for the sine-based types; phases in degrees; amplitudes and offsets in
 // the point's units. DC1 and DC2 (divided by 10) are the bounds of uniform
 // noise and the mean and standard deviation of Gaussian noise.
-class TSignalGeneration : public TAnalysis {
+class VANDREL_API TSignalGeneration : public TAnalysis {
   VANDREL_CLASS_INFO()
 
  public:
@@ -114,7 +115,7 @@ class TSignalGeneration : public TAnalysis {
 };
 
 // The signal generator as placed on a form: publishes the settings.
-class TSignal : public TSignalGeneration {
+class VANDREL_API TSignal : public TSignalGeneration {
   VANDREL_CLASS_INFO()
 
  public:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/SignalAnalysis/Types.h"
 
 namespace vandrel {
@@ -20,11 +21,11 @@ class TAmpltAnalysis;
 // lines times the line spacing is the signal's mean square.
 enum TSpectrumQuantity : int32_t { sqPeak, sqRMS, sqPower, sqDensity };
 
-const std::vector<std::string>& SpectrumQuantityNames();
+VANDREL_API const std::vector<std::string>& SpectrumQuantityNames();
 
 // The unit of a line of Quantity for a sensor in SensorUnits ("mm/s" gives
 // "mm/s", "(mm/s)^2" and "(mm/s)^2/Hz"; no units read "1").
-std::string SpectrumUnit(TSpectrumQuantity Quantity, const std::string& SensorUnits);
+VANDREL_API std::string SpectrumUnit(TSpectrumQuantity Quantity, const std::string& SensorUnits);
 
 // A window's effect on a spectrum of N samples, from the weights that
 // WindowSignal applies.
@@ -43,9 +44,9 @@ struct TWindowFacts {
 // The facts of Window over N samples (N >= 1; 0 and below are taken as 1).
 // A window code outside TTimeWindow is the rectangular window, as
 // WindowSignal treats it.
-TWindowFacts WindowFactsOf(TTimeWindow Window, int32_t N);
+VANDREL_API TWindowFacts WindowFactsOf(TTimeWindow Window, int32_t N);
 
-struct TSpectrumFacts {
+struct VANDREL_API TSpectrumFacts {
   TSpectrumQuantity Quantity = sqPeak;
   // Unit of a line: the sensor unit for sqPeak and sqRMS, its square for
   // sqPower, its square per Hz for sqDensity; empty sensor units read "1".
@@ -79,7 +80,7 @@ struct TSpectrumFacts {
 // current settings and the last run's average count. No point: the window and
 // quantity facts alone (lengths and spacing 0). Amplitudes of atReal,
 // atImaginary and atPhase are those of atNormal.
-TSpectrumFacts DescribeSpectrum(const TAmpltAnalysis& Analysis);
+VANDREL_API TSpectrumFacts DescribeSpectrum(const TAmpltAnalysis& Analysis);
 
 // Mean square of the signal content between FLow and FHigh (inclusive, Hz)
 // from Count lines of a spectrum described by Facts, line k at k *
@@ -88,11 +89,11 @@ TSpectrumFacts DescribeSpectrum(const TAmpltAnalysis& Analysis);
 // window. Line 0 holds the mean (folded with the Nyquist term by the spectrum
 // analysis) and never counts. Returns 0 for an empty band, no lines or a
 // spectrum in decibels; NaN lines propagate. Lines is never read beyond Count.
-double BandMeanSquare(const TSpectrumFacts& Facts, const float* Lines, int32_t Count, double FLow,
-                      double FHigh);
+VANDREL_API double BandMeanSquare(const TSpectrumFacts& Facts, const float* Lines, int32_t Count,
+                                  double FLow, double FHigh);
 // The square root of BandMeanSquare.
-double BandRms(const TSpectrumFacts& Facts, const float* Lines, int32_t Count, double FLow,
-               double FHigh);
+VANDREL_API double BandRms(const TSpectrumFacts& Facts, const float* Lines, int32_t Count,
+                           double FLow, double FHigh);
 
 // Integrates a spectrum in the frequency domain, Times times (1: acceleration
 // to velocity, 2: to displacement): line k at f = k * LineSpacing is divided
@@ -101,7 +102,7 @@ double BandRms(const TSpectrumFacts& Facts, const float* Lines, int32_t Count, d
 // that the 1/f growth does not lift low-frequency noise. Times 0 only scales;
 // Times outside 0 .. 4, Count <= 0 or a null array change nothing; so does a
 // spectrum in decibels or without line spacing.
-void IntegrateSpectrum(const TSpectrumFacts& Facts, float* Lines, int32_t Count, int32_t Times,
-                       double CutOff, double Scale = 1);
+VANDREL_API void IntegrateSpectrum(const TSpectrumFacts& Facts, float* Lines, int32_t Count,
+                                   int32_t Times, double CutOff, double Scale = 1);
 
 }  // namespace vandrel

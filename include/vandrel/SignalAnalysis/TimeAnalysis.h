@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "vandrel/Export.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/Types.h"
@@ -13,7 +14,7 @@ namespace vandrel {
 // A scaled, windowed copy of a point's time signal, with its time axis in
 // seconds or milliseconds. The point's samples are never modified, but a run
 // sets the value range of the point's time signal to that of the copy.
-class TTimeAnalysis : public TAnalysis {
+class VANDREL_API TTimeAnalysis : public TAnalysis {
   VANDREL_CLASS_INFO()
 
  public:
@@ -57,7 +58,7 @@ class TTimeAnalysis : public TAnalysis {
 // The autocorrelation of a point's time signal: 2N values, element k holding
 // the unnormalised correlation at lag k - (N - 1) (element N - 1 is the
 // signal's energy, element 2N - 1 is 0). The cost is quadratic in N.
-class TAutoCorrAnalysis : public TAnalysis {
+class VANDREL_API TAutoCorrAnalysis : public TAnalysis {
   VANDREL_CLASS_INFO()
 
  public:

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "vandrel/Export.h"
+
 namespace vandrel {
 
 // Time windows (window codes of WindowSignal and WindowScale).
@@ -55,13 +57,13 @@ enum TAlarmLevel { alGreen, alYellow, alRed };
 enum TFilterType : int { ftLowPass, ftHighPass, ftBandPass, ftBandStop };
 
 // The value names by ordinal, as forms and the host program spell them.
-const std::vector<std::string>& TimeWindowNames();
-const std::vector<std::string>& SpectrumTypeNames();
-const std::vector<std::string>& LogTypeNames();
-const std::vector<std::string>& LogDBSpanNames();
-const std::vector<std::string>& AveragingNames();
-const std::vector<std::string>& SignalTypeNames();
-const std::vector<std::string>& AlarmLevelNames();
-const std::vector<std::string>& FilterTypeNames();
+VANDREL_API const std::vector<std::string>& TimeWindowNames();
+VANDREL_API const std::vector<std::string>& SpectrumTypeNames();
+VANDREL_API const std::vector<std::string>& LogTypeNames();
+VANDREL_API const std::vector<std::string>& LogDBSpanNames();
+VANDREL_API const std::vector<std::string>& AveragingNames();
+VANDREL_API const std::vector<std::string>& SignalTypeNames();
+VANDREL_API const std::vector<std::string>& AlarmLevelNames();
+VANDREL_API const std::vector<std::string>& FilterTypeNames();
 
 }  // namespace vandrel

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/SpectrumFacts.h"
@@ -25,10 +26,10 @@ enum TWelchAveraging : int32_t { waMean, waExponential, waPeakHold, waMinHold };
 // density (mean square per Hz, corrected by the window's noise bandwidth).
 enum TWelchScaling : int32_t { wsAmplitude, wsRMS, wsPower, wsDensity };
 
-const std::vector<std::string>& WelchAveragingNames();
-const std::vector<std::string>& WelchScalingNames();
+VANDREL_API const std::vector<std::string>& WelchAveragingNames();
+VANDREL_API const std::vector<std::string>& WelchScalingNames();
 
-class TWelchAnalysis : public TAnalysis {
+class VANDREL_API TWelchAnalysis : public TAnalysis {
   VANDREL_CLASS_INFO()
 
  public:

@@ -23,11 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/MeasuringPoint.h"
 
 namespace vandrel {
 
-class TRecordingWriter {
+class VANDREL_API TRecordingWriter {
  public:
   // The most records a recording may hold: the readers' record table.
   static constexpr int32_t MaxRecords = 9999;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/platform/Exceptions.h"
 #include "vandrel/platform/TypInfo.h"
 
@@ -18,14 +19,14 @@ class TComponent;
 class TPackage;
 
 // A class name that the registry does not know.
-class EClassNotFound : public Exception {
+class VANDREL_API EClassNotFound : public Exception {
  public:
   using Exception::Exception;
 };
 
 // Registration failures: a class that cannot be created by name, or a second
 // class under a name already taken.
-class EFilerError : public Exception {
+class VANDREL_API EFilerError : public Exception {
  public:
   using Exception::Exception;
 };
@@ -34,21 +35,21 @@ class EFilerError : public Exception {
 // constructible from an owner). Registering the same class again does nothing;
 // a different class with the same name raises EFilerError. Classes registered
 // while a package installs belong to that package and leave with it.
-void RegisterClass(const TClassInfo& AClass);
+VANDREL_API void RegisterClass(const TClassInfo& AClass);
 // Removes AClass; unknown classes are ignored.
-void UnRegisterClass(const TClassInfo& AClass);
+VANDREL_API void UnRegisterClass(const TClassInfo& AClass);
 // Removes every class that Module registered.
-void UnRegisterModuleClasses(const TPackage* Module);
+VANDREL_API void UnRegisterModuleClasses(const TPackage* Module);
 
 // The registered class named ClassName, or null.
-const TClassInfo* GetClass(const std::string& ClassName);
+VANDREL_API const TClassInfo* GetClass(const std::string& ClassName);
 // As GetClass, but raises EClassNotFound "Class X not found".
-const TClassInfo& FindClass(const std::string& ClassName);
+VANDREL_API const TClassInfo& FindClass(const std::string& ClassName);
 // Creates a component of the registered class ClassName owned by AOwner (the
 // owner destroys it; null leaves it to the caller). Raises EClassNotFound.
-TComponent* CreateComponent(const std::string& ClassName, TComponent* AOwner);
+VANDREL_API TComponent* CreateComponent(const std::string& ClassName, TComponent* AOwner);
 
 // Every registered class, in registration order.
-std::vector<const TClassInfo*> RegisteredClasses();
+VANDREL_API std::vector<const TClassInfo*> RegisteredClasses();
 
 }  // namespace vandrel

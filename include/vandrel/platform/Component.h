@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/platform/TypInfo.h"
 
 namespace vandrel {
@@ -13,7 +14,7 @@ namespace vandrel {
 // What a Notification reports about a component.
 enum TOperation { opInsert, opRemove };
 
-class TPersistent {
+class VANDREL_API TPersistent {
  public:
   TPersistent() = default;
   TPersistent(const TPersistent&) = delete;
@@ -25,7 +26,7 @@ class TPersistent {
   const std::string& ClassName() const { return ClassInfo().Name; }
 };
 
-class TComponent : public TPersistent {
+class VANDREL_API TComponent : public TPersistent {
   VANDREL_CLASS_INFO()
 
  public:

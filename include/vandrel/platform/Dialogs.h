@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "vandrel/Export.h"
+
 namespace vandrel {
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -26,12 +28,13 @@ using TMessageDlgHandler =
                       int HelpCtx)>;
 
 // Shows Msg and returns the button the user chose (a TModalResult).
-int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
+VANDREL_API int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                           int HelpCtx);
 
 // Installs Handler for every later MessageDlg and returns the previous one.
 // An empty handler restores the default: the text goes to standard error and
 // the answer is the button that lets processing continue (OK, else Yes,
 // Ignore, Retry, Cancel, No, Abort, in that order of preference).
-TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler Handler);
+VANDREL_API TMessageDlgHandler SetMessageDlgHandler(TMessageDlgHandler Handler);
 
 }  // namespace vandrel

@@ -5,30 +5,31 @@
 #include <cstdio>
 #include <string>
 
+#include "vandrel/Export.h"
 #include "vandrel/platform/Exceptions.h"
 
 namespace vandrel {
 
 // Stream failures: a file that cannot be opened or created, a read or write
 // that moves fewer bytes than asked for.
-class EStreamError : public Exception {
+class VANDREL_API EStreamError : public Exception {
  public:
   using Exception::Exception;
 };
-class EFOpenError : public EStreamError {
+class VANDREL_API EFOpenError : public EStreamError {
  public:
   using EStreamError::EStreamError;
 };
-class EFCreateError : public EStreamError {
+class VANDREL_API EFCreateError : public EStreamError {
  public:
   using EStreamError::EStreamError;
 };
-class EReadError : public EStreamError {
+class VANDREL_API EReadError : public EStreamError {
  public:
   EReadError() : EStreamError("Stream read error") {}
   using EStreamError::EStreamError;
 };
-class EWriteError : public EStreamError {
+class VANDREL_API EWriteError : public EStreamError {
  public:
   EWriteError() : EStreamError("Stream write error") {}
   using EStreamError::EStreamError;
@@ -43,7 +44,7 @@ constexpr uint16_t fmCreate = 0xFF00;
 
 enum TSeekOrigin { soBeginning, soCurrent, soEnd };
 
-class TFileStream {
+class VANDREL_API TFileStream {
  public:
   // Opens FileName in Mode. Raises EFOpenError (EFCreateError for fmCreate)
   // with the file name and the system's reason when that fails.

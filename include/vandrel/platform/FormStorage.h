@@ -29,6 +29,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "vandrel/Export.h"
 #include "vandrel/platform/ClassRegistry.h"
 #include "vandrel/platform/FileStream.h"
 
@@ -39,7 +40,7 @@ class TComponent;
 // A form that cannot be read (an EReadError, as any failed read). Line() is
 // the 1-based line at fault; the message reads "Line N: reason" (prefixed
 // with the file name when reading a file).
-class EParserError : public EReadError {
+class VANDREL_API EParserError : public EReadError {
  public:
   EParserError(const std::string& Msg, int ALine) : EReadError(Msg), FLine(ALine) {}
   int Line() const { return FLine; }
@@ -52,28 +53,28 @@ class EParserError : public EReadError {
 // the tree or without a name) raises EWriteError with the reason.
 
 // The form text of Root and every component it owns. Raises EWriteError.
-std::string ComponentToString(const TComponent& Root);
+VANDREL_API std::string ComponentToString(const TComponent& Root);
 // Writes ComponentToString(Root) to Stream.
-void WriteComponent(std::ostream& Stream, const TComponent& Root);
+VANDREL_API void WriteComponent(std::ostream& Stream, const TComponent& Root);
 // Writes the form to FileName, replacing it; nothing is written when the tree
 // cannot be stored. Raises EWriteError, or EInOutError when the file fails.
-void WriteComponentFile(const std::string& FileName, const TComponent& Root);
+VANDREL_API void WriteComponentFile(const std::string& FileName, const TComponent& Root);
 
 // Creates the stored component tree through the class registry; the root is
 // owned by AOwner (null: by the caller). Properties are set in stored order,
 // component references after every other property of the form, then each
 // created component's Loaded() runs, in creation order. A malformed form
 // raises EParserError and leaves nothing created.
-TComponent* StringToComponent(const std::string& Text, TComponent* AOwner);
-TComponent* ReadComponent(std::istream& Stream, TComponent* AOwner);
+VANDREL_API TComponent* StringToComponent(const std::string& Text, TComponent* AOwner);
+VANDREL_API TComponent* ReadComponent(std::istream& Stream, TComponent* AOwner);
 // Raises EInOutError when the file cannot be read.
-TComponent* ReadComponentFile(const std::string& FileName, TComponent* AOwner);
+VANDREL_API TComponent* ReadComponentFile(const std::string& FileName, TComponent* AOwner);
 
 // Reads a form into an existing Root, whose class must be the stored one;
 // the stored owned components are created under Root. Syntax, class, property
 // and value errors are found before Root is touched; when a setter or a name
 // fails while building, the components created so far are destroyed (Root
 // keeps the properties already set) and EParserError is raised.
-void ReadRootComponent(const std::string& Text, TComponent& Root);
+VANDREL_API void ReadRootComponent(const std::string& Text, TComponent& Root);
 
 }  // namespace vandrel

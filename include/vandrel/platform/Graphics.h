@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "vandrel/Export.h"
+
 namespace vandrel {
 
 struct TRGB {
@@ -17,9 +19,9 @@ struct TRGB {
 
 // The standard 16-colour palette: black, maroon, green, olive, navy, purple,
 // teal, silver, grey, red, lime, yellow, blue, fuchsia, aqua, white.
-extern const std::array<TRGB, 16> StandardPalette16;
+extern VANDREL_API const std::array<TRGB, 16> StandardPalette16;
 
-class TBitmap {
+class VANDREL_API TBitmap {
  public:
   TBitmap() = default;
   // Width x Height pixels (each 0 .. 4096), all colour 0.

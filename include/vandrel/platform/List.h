@@ -3,9 +3,11 @@
 
 #include <vector>
 
+#include "vandrel/Export.h"
+
 namespace vandrel {
 
-class TList {
+class VANDREL_API TList {
  public:
   TList() = default;
   explicit TList(int ACapacity) { SetCapacity(ACapacity); }

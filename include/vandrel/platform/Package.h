@@ -16,10 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/platform/Exceptions.h"
 #include "vandrel/platform/Graphics.h"
 
-#define VANDREL_PACKAGE_EXPORT extern "C" __attribute__((visibility("default")))
+#define VANDREL_PACKAGE_EXPORT extern "C" VANDREL_API
 
 namespace vandrel {
 
@@ -65,21 +66,21 @@ struct TResourceTable {
 };
 
 // The symbol under which a unit's Register procedure is exported.
-std::string RegisterProcSymbol(const std::string& UnitName);
+VANDREL_API std::string RegisterProcSymbol(const std::string& UnitName);
 
 // ---------------------------------------------------------------------------
 // The host's side.
 
 // A package that failed to load, initialise or install. The message names the
 // library and gives the reason (for a failed load: the system loader's).
-class EPackageError : public Exception {
+class VANDREL_API EPackageError : public Exception {
  public:
   using Exception::Exception;
 };
 
 // A loaded package. Created by LoadPackage and destroyed by UnloadPackage;
 // the loader owns it.
-class TPackage {
+class VANDREL_API TPackage {
  public:
   TPackage(const TPackage&) = delete;
   TPackage& operator=(const TPackage&) = delete;
@@ -115,24 +116,24 @@ class TPackage {
 // "Can't load package <FileName>.\n<reason>" when the system loader refuses
 // the library, and "<FileName> is not a valid package" when it lacks the
 // package exports; nothing stays loaded then.
-TPackage* LoadPackage(const std::string& FileName);
+VANDREL_API TPackage* LoadPackage(const std::string& FileName);
 
 // Runs the Register procedure of each unit of Package that has one, in unit
 // table order; the classes they register belong to Package. Installing twice
 // does nothing. An exception from a Register procedure removes what Package
 // registered so far and propagates.
-void InstallPackage(TPackage& Package);
+VANDREL_API void InstallPackage(TPackage& Package);
 
 // Removes Package's classes from the palette and the class registry, runs its
 // Finalize and releases the library. Components of its classes must be
 // destroyed first. Null is ignored.
-void UnloadPackage(TPackage* Package);
+VANDREL_API void UnloadPackage(TPackage* Package);
 
 // The packages loaded and not yet unloaded, in load order.
-std::vector<TPackage*> LoadedPackages();
+VANDREL_API std::vector<TPackage*> LoadedPackages();
 
 // The path of the loaded library that contains Address (for example a host
 // locating libvandrel), or "" when none does.
-std::string ModuleFileName(const void* Address);
+VANDREL_API std::string ModuleFileName(const void* Address);
 
 }  // namespace vandrel

@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/platform/Graphics.h"
 #include "vandrel/platform/TypInfo.h"
 
@@ -65,20 +66,20 @@ struct TPalettePage {
 // pages in order of creation) and registers each in the class registry. A
 // class already on the palette stays where it is. Raises EFilerError for a
 // class that cannot be created by name; the classes before it stay registered.
-void RegisterComponents(const std::string& Page,
-                        std::initializer_list<const TClassInfo*> ComponentClasses);
+VANDREL_API void RegisterComponents(const std::string& Page,
+                                    std::initializer_list<const TClassInfo*> ComponentClasses);
 
 // The palette's pages; a page whose classes have all left is removed.
-const std::vector<TPalettePage>& PalettePages();
+VANDREL_API const std::vector<TPalettePage>& PalettePages();
 // The page named Page (case-insensitive), or null.
-const TPalettePage* FindPalettePage(const std::string& Page);
+VANDREL_API const TPalettePage* FindPalettePage(const std::string& Page);
 // Removes every palette entry registered while Module installed.
-void UnRegisterModulePalette(const TPackage* Module);
+VANDREL_API void UnRegisterModulePalette(const TPackage* Module);
 
 // The palette picture of a palette entry: the bitmap resource named as the
 // class in capitals in the resources of the entry's package. Empty when the
 // package has no such bitmap or the entry has no package.
-std::optional<TBitmap> PaletteBitmap(const TPaletteEntry& Entry);
+VANDREL_API std::optional<TBitmap> PaletteBitmap(const TPaletteEntry& Entry);
 
 }  // namespace vandrel
 
@@ -87,6 +88,6 @@ std::optional<TBitmap> PaletteBitmap(const TPaletteEntry& Entry);
 // (RegisterProcSymbol, Package.h). Use once, at namespace scope, in the
 // unit's Register.cpp.
 #define VANDREL_EXPORT_REGISTER(Unit)                                                  \
-  extern "C" __attribute__((visibility("default"))) void vandrel_##Unit##_Register() { \
+  extern "C" VANDREL_API void vandrel_##Unit##_Register() {                            \
     ::vandrel::Unit::Register();                                                       \
   }

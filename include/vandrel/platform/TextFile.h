@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "vandrel/Export.h"
+
 namespace vandrel {
 
-class TTextFile {
+class VANDREL_API TTextFile {
  public:
   TTextFile() = default;
   // Opens FileName for reading; see Reset.

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/platform/Exceptions.h"
 
 namespace vandrel {
@@ -27,7 +28,7 @@ enum TTypeKind { tkInteger, tkFloat, tkBool, tkString, tkEnumeration, tkClass };
 // (as int32_t), or a component reference.
 using TPropValue = std::variant<int32_t, float, bool, std::string, TComponent*>;
 
-struct TPropInfo {
+struct VANDREL_API TPropInfo {
   std::string Name;
   TTypeKind Kind = tkInteger;
   std::vector<std::string> EnumNames;  // tkEnumeration: the value names by ordinal
@@ -43,7 +44,7 @@ struct TPropInfo {
   bool IsStored(const TPersistent& Instance) const;
 };
 
-struct TClassInfo {
+struct VANDREL_API TClassInfo {
   std::string Name;
   const TClassInfo* Parent = nullptr;
   std::vector<TPropInfo> OwnProps;  // declared by this class, in declaration order
