@@ -13,6 +13,10 @@ function(vandrel_add_unit name)
     return()
   endif()
   add_library(vandrel_${name} OBJECT ${_srcs})
+  # The objects become libvandrel, which shows only what its headers mark
+  # VANDREL_API (vandrel/Export.h).
+  set_target_properties(vandrel_${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(vandrel_${name} PUBLIC ${PROJECT_SOURCE_DIR}/include)
   target_compile_features(vandrel_${name} PUBLIC cxx_std_20)
   foreach(dep ${U_DEPS})
