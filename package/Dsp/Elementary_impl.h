@@ -138,10 +138,28 @@ VANDREL_INLINE void SinCos(VecD x, VecD& s, VecD& c) {
   c = ((q + 1) & 2) != 0 ? Negate(cv) : cv;
 }
 
+VANDREL_INLINE bool AnyLane(VecI m) {
+  long long a = 0;
+  for (int l = 0; l < kLanes; ++l) a |= m[l];
+  return a != 0;
+}
+
+// SinCos's cosine. Consecutive phases mostly share a quadrant's parity, and
+// then one kernel serves every lane: the same operations per lane as
+// evaluating both and selecting.
 VANDREL_INLINE VecD Cos(VecD x) {
-  VecD s, c;
-  SinCos(x, s, c);
-  return c;
+  VecD hi, lo;
+  VecI q;
+  ReduceQuadrant(x, hi, lo, q);
+  const VecI odd = (q & 1) != 0;
+  VecD cv;
+  if (!AnyLane(odd))
+    cv = CosKernel(hi, lo);
+  else if (!AnyLane(~odd))
+    cv = SinKernel(hi, lo);
+  else
+    cv = odd ? SinKernel(hi, lo) : CosKernel(hi, lo);
+  return ((q + 1) & 2) != 0 ? Negate(cv) : cv;
 }
 
 VANDREL_INLINE VecD Atan(VecD x) {

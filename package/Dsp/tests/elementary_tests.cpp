@@ -91,8 +91,11 @@ TEST(ElementaryTest, SineAndCosineWithinOneUlp) {
   EXPECT_LT(wc.err, 1.0) << "cosine at " << wc.arg;
   RecordProperty("sine_max_ulp", std::to_string(ws.err));
   RecordProperty("cosine_max_ulp", std::to_string(wc.err));
-  // The cosine-only entry gives the same values.
-  const std::vector<double> x = {0.0, 1.0, -2.5, 100.0, 1e6};
+  // The cosine-only entry gives the same values, over runs of consecutive
+  // phases (whole vectors in one quadrant) and scattered ones.
+  std::vector<double> x(5000);
+  for (size_t k = 0; k < x.size(); ++k)
+    x[k] = k < 4096 ? 2.0 * std::numbers::pi * double(k) / 4096 : window(gen) * (k % 2 ? -1 : 1);
   std::vector<double> s(x.size()), c(x.size()), c2(x.size());
   K().sinesCosines(int64_t(x.size()), x.data(), s.data(), c.data());
   K().cosines(int64_t(x.size()), x.data(), c2.data());
