@@ -449,7 +449,9 @@ extern const TCommand SpectrumCommand = {
     "  --fmax HZ         plot the lines up to HZ only\n"
     "\n"
     "Records that are not a power of two long are zero-padded at their own sample\n"
-    "rate: the line spacing is 1 / (padded length / sample rate).\n"
+    "rate: the line spacing is sample rate / padded length. The window spans the\n"
+    "padded length, so the zeros lower the levels (by about samples / padded\n"
+    "length for the rectangular window).\n"
     "\n"
     "Filtering before the analysis (the filter runs on from record to record):\n"
     "  --filter NAME       lowpass, highpass, bandpass, bandstop\n" VANDREL_FILTER_OPTIONS_HELP
