@@ -2,6 +2,7 @@
 // amplitude and phase.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "DspCommon.h"
 #include "Kernels.h"
@@ -13,7 +14,16 @@ using dsp_detail::ToSingle;
 
 void PrepareFour1Data(int n, const float* src, float* dst) {
   if (n <= 0 || src == nullptr || dst == nullptr) return;
-  // Descending, so that dst == src shifts the samples up by one place.
+  // Descending, so that dst == src shifts the samples up by one place. That
+  // is a move whenever the target starts at or above the source or apart
+  // from it; only a target overlapping from below re-reads what it wrote.
+  const auto s = reinterpret_cast<uintptr_t>(src);
+  const auto d = reinterpret_cast<uintptr_t>(dst + 1);
+  const auto bytes = static_cast<uintptr_t>(n) * sizeof(float);
+  if (d >= s || d + bytes <= s) {
+    std::memmove(dst + 1, src, bytes);
+    return;
+  }
   for (int64_t i = n - 1; i >= 0; --i) dst[i + 1] = src[i];
 }
 

@@ -65,6 +65,19 @@ TEST(LayoutTest, ArrangeFour1DataDividesExactly) {
   }
 }
 
+// Every placement of the target against the source inside one buffer, the
+// overlaps from below and above included, against the literal descending copy.
+TEST(LayoutTest, PrepareFour1DataFollowsTheDescendingCopy) {
+  const int n = 9;
+  for (int to = 0; to <= 21; ++to) {
+    std::vector<float> got(32), want(32);
+    for (int i = 0; i < 32; ++i) got[i] = want[i] = static_cast<float>(i);
+    PrepareFour1Data(n, got.data() + 10, got.data() + to);
+    for (int i = n - 1; i >= 0; --i) want[to + i + 1] = want[10 + i];
+    EXPECT_EQ(got, want) << "target at " << to;
+  }
+}
+
 TEST(LayoutTest, AmpltSpectrumTable) {
   struct Case {
     float re, im, amplitude, phase;
