@@ -66,8 +66,9 @@ class VANDREL_API TEnvelopeAnalysis : public TAnalysis {
   // the largest power of two of the remaining samples (H through the FFT),
   // and computes the peak amplitude spectrum of the envelope with its mean
   // removed. Nothing happens while inactive, without an active point with a
-  // positive SampleTime, or with fewer than 16 samples left after the
-  // filter's start-up (Dirty then stays as it was). Raises EOutOfMemory
+  // positive SampleTime, with a band whose transition bands leave no room
+  // (the filter cannot be designed), or with fewer than 16 samples left
+  // after the filter's start-up (Dirty then stays as it was). Raises EOutOfMemory
   // when a buffer cannot be had.
   void AnalyzeData() override;
 

@@ -81,7 +81,8 @@ class VANDREL_API TWelchAnalysis : public TAnalysis {
   // Samples after the last whole segment are not used. Nothing happens while
   // inactive, without an active point, without a positive SampleTime, or with
   // fewer samples than one segment (Dirty then stays as it was). Raises
-  // EOutOfMemory when a buffer cannot be had; Result is then unchanged.
+  // EOutOfMemory when a buffer cannot be had; Result is then unchanged
+  // (or empty when its own storage could not be resized).
   void AnalyzeData() override;
 
   // The averaged spectrum: SegmentLength / 2 + 1 lines, line k at k *
