@@ -142,12 +142,16 @@ void TSpectrumWriter::Table(const TSpectrumRecord& r) {
   if (r.Padded != r.Samples) padding = ", zero-padded to " + std::to_string(r.Padded);
   std::printf("%s: %d samples over %g s%s; sample rate %g Hz, line spacing %g Hz\n", name.c_str(),
               r.Samples, r.Span, padding.c_str(), r.SampleRate, r.LineSpacing);
-  std::string levels = "# window " + s.Window + ", " + s.Quantity + " level";
+  std::string levels = "# window " + s.Window + ", ";
+  if (s.Quantity == "power")
+    levels += "power (squared peak amplitude)";
+  else
+    levels += s.Quantity + " amplitude";
   if (s.Scale != 1) levels += " times " + Number(s.Scale);
   if (s.DbReference.empty())
-    levels += " in " + s.Unit + ", linear";
+    levels += " in " + (s.Quantity == "power" ? "(" + s.Unit + ")^2" : s.Unit) + ", linear";
   else
-    levels += ", dB re " + s.DbReference + " (" + std::to_string(s.DbSpan) + " dB shown)";
+    levels += " in dB re " + s.DbReference + " (" + std::to_string(s.DbSpan) + " dB shown)";
   if (s.Averaging != "none") levels += ", averaging " + s.Averaging;
   std::printf("%s\n", levels.c_str());
   const std::vector<int> lines = StrongestLines(r.Level, FLines);
