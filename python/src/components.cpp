@@ -256,9 +256,18 @@ void SetProp(const PyComponent& W, const TPropInfo& P, py::handle V) {
       v = static_cast<int32_t>(x);
       break;
     }
-    case tkFloat: v = static_cast<float>(V.cast<double>()); break;
-    case tkBool: v = V.cast<bool>(); break;
-    case tkString: v = V.cast<std::string>(); break;
+    case tkFloat:
+      if (py::isinstance<py::str>(V) || PyNumber_Check(V.ptr()) == 0) throw py::type_error(P.Name + " takes a number");
+      v = static_cast<float>(V.cast<double>());
+      break;
+    case tkBool:
+      if (!py::isinstance<py::bool_>(V) && !py::isinstance<py::int_>(V)) throw py::type_error(P.Name + " takes True or False");
+      v = V.cast<bool>();
+      break;
+    case tkString:
+      if (!py::isinstance<py::str>(V)) throw py::type_error(P.Name + " takes a string");
+      v = V.cast<std::string>();
+      break;
     case tkEnumeration: v = EnumOrdinal(P, V); break;
     case tkClass: {
       TComponent* ref = Arg<TComponent>(V, P.Name.c_str());

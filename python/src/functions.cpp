@@ -279,6 +279,9 @@ Float32 FirDesign(int Type, float Centre, float Bandwidth, float Tw1, float Tw2,
     if (!(v >= 0) || !std::isfinite(v))
       throw py::value_error("frequencies and widths must be finite and not negative");
   CheckPositive(Attenuation, "attenuation");
+  // The component would quietly store 0 for a band beyond the Nyquist frequency.
+  if (Centre > Fs / 2 || Bandwidth >= Fs / 2)
+    throw py::value_error("centre must lie at or below fs/2 and bandwidth below fs/2");
   // The design sees the rate through a point: fN = Length / (2 SampleTime).
   constexpr int32_t kLength = 1024;
   const float span = static_cast<float>(kLength / Fs);

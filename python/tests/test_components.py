@@ -45,6 +45,13 @@ def test_published_properties_round_trip():
         a.MPoint = vandrel.TimePoint()
     with pytest.raises(AttributeError):
         a.get_property("NoSuchThing")
+    for bad in ("2", None):
+        with pytest.raises(TypeError):
+            a.ScaleFactor = bad
+    with pytest.raises(TypeError):
+        a.Logarithmic = "yes"
+    with pytest.raises(ValueError):
+        vandrel.FIRAnalysis().UpSample = 2**40
     with pytest.raises(vandrel.VandrelError):
         a.Name = "not an identifier"
 

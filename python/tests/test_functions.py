@@ -179,6 +179,8 @@ def test_fir_design_refusals():
         vandrel.fir_design("lowpass", 0.5, 0.1, 0.1, attenuation=0)
     with pytest.raises(ValueError):
         vandrel.fir_design("lowpass", 0.5, 0.1, 0.1, fs=float("nan"))
+    with pytest.raises(ValueError):
+        vandrel.fir_design("lowpass", 600, 0, 10, fs=1024)
 
 
 # ---------------------------------------------------------------------------
@@ -195,6 +197,15 @@ def test_uniform_statistics_and_seeds():
     assert vandrel.uniform(0).shape == (0,)
     with pytest.raises(ValueError):
         vandrel.uniform(-1)
+
+
+@pytest.mark.parametrize("call", [lambda: vandrel.uniform(3, seed=float("nan")),
+                                  lambda: vandrel.uniform(3, low=2, high=1),
+                                  lambda: vandrel.gauss(3, std=-1),
+                                  lambda: vandrel.gauss(3, mean=float("inf"))])
+def test_generator_refusals(call):
+    with pytest.raises(ValueError):
+        call()
 
 
 def test_gauss_statistics_and_seeds():

@@ -199,15 +199,28 @@ def fir_design(kind: str, centre: float, bandwidth: float = 0.0,
                                 float(fs))
 
 
+def _finite(**values):
+    import math
+    for name, value in values.items():
+        if not math.isfinite(float(value)):
+            raise ValueError(f"{name} must be a finite number")
+
+
 def uniform(n: int, seed: float = 0.0, low: float = 0.0, high: float = 1.0) -> np.ndarray:
     """n uniform values in [low, high) from the engine's generator; the same
     seed (truncated to an integer) gives the same values."""
+    _finite(seed=seed, low=low, high=high)
+    if high < low:
+        raise ValueError("high must not lie below low")
     return _vandrel._uniform(int(n), float(seed), float(low), float(high))
 
 
 def gauss(n: int, seed: float = 0.0, mean: float = 0.0, std: float = 1.0) -> np.ndarray:
     """n Gaussian values of the given mean and standard deviation from the
     engine's generator; the same seed gives the same values."""
+    _finite(seed=seed, mean=mean, std=std)
+    if std < 0:
+        raise ValueError("std must not be negative")
     return _vandrel._gauss(int(n), float(seed), float(mean), float(std))
 
 
