@@ -338,6 +338,15 @@ def test_spectrum_refusals():
         vandrel.spectrum(np.zeros(8), 1.0, db="relative")
 
 
+def test_spectrum_result_pickles_and_unpacks(rng):
+    import pickle
+    s = vandrel.spectrum(rng.standard_normal(64), 8.0, window="hanning")
+    f, a, p = s
+    t = pickle.loads(pickle.dumps(s))
+    np.testing.assert_array_equal(t.levels, a)
+    assert t.window == "hanning" and t.n_fft == 64 and t.line_spacing == 0.125
+
+
 def test_spectrum_of_one_sample_has_no_lines():
     s = vandrel.spectrum([1.0], 1.0)
     assert s.levels.shape == (0,) and s.n_fft == 1

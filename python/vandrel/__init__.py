@@ -19,6 +19,7 @@ becomes a :class:`VandrelWarning`.
 
 from __future__ import annotations
 
+import dataclasses
 from typing import Iterator, NamedTuple, Optional, Sequence, Tuple, Union
 
 import numpy as np
@@ -61,7 +62,8 @@ def _choice(value, names, aliases, what):
     raise ValueError(f"unknown {what} {value!r}; one of {', '.join(names)}")
 
 
-class Spectrum(NamedTuple):
+@dataclasses.dataclass(frozen=True)
+class Spectrum:
     """The lines of a spectrum and the facts needed to read them.
 
     Unpacks as ``frequencies, levels, phases``; the other fields say what the
@@ -91,7 +93,7 @@ class Spectrum(NamedTuple):
     db_span: int
     scale: float
 
-    def __iter__(self) -> Iterator[np.ndarray]:  # type: ignore[override]
+    def __iter__(self) -> Iterator[np.ndarray]:
         return iter((self.frequencies, self.levels, self.phases))
 
 

@@ -1,5 +1,6 @@
 """Vandrel signal analysis for numpy arrays."""
 
+from dataclasses import dataclass
 from os import PathLike
 from typing import Iterator, List, NamedTuple, Optional, Tuple, Union
 
@@ -31,7 +32,8 @@ KINDS: Tuple[str, ...]
 FILTER_KINDS: Tuple[str, ...]
 ALARM_LEVELS: Tuple[str, ...]
 
-class Spectrum(NamedTuple):
+@dataclass(frozen=True)
+class Spectrum:
     frequencies: _Array
     levels: _Array
     phases: _Array
@@ -43,7 +45,7 @@ class Spectrum(NamedTuple):
     db: Optional[str]
     db_span: int
     scale: float
-    def __iter__(self) -> Iterator[_Array]: ...  # type: ignore[override]
+    def __iter__(self) -> Iterator[_Array]: ...
 
 def spectrum(x: npt.ArrayLike, fs: float, window: Union[str, int] = ..., kind: str = ...,
              scale: float = ..., db: Union[bool, str, None] = ..., averaging: Optional[str] = ...,
