@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "../Kernels.h"
 #include "DftReference.h"
 #include "vandrel/Dsp.h"
 
@@ -16,6 +17,19 @@ using testref::DirectDft;
 using testref::FftTolerance;
 using testref::RandomSamples;
 using testref::RelativeL2;
+
+// The package's own sine and cosine, which the two-array transforms use:
+// the C library's may differ in the last bit.
+double OwnSin(double x) {
+  double s, c;
+  dsp_detail::Kernels().sinesCosines(1, &x, &s, &c);
+  return s;
+}
+double OwnCos(double x) {
+  double s, c;
+  dsp_detail::Kernels().sinesCosines(1, &x, &s, &c);
+  return c;
+}
 
 // Literal, loop-for-loop transcriptions of the one-based routines. The library
 // reorders the butterflies for speed; these keep the textbook order, so the
@@ -112,7 +126,7 @@ void FFTJ(int n, float* re, float* im) {
     const double e = 2 * std::numbers::pi / span;
     double a = 0;
     for (int j = 0; j < half; ++j) {
-      const double wr = std::cos(a), wi = std::sin(a);
+      const double wr = OwnCos(a), wi = OwnSin(a);
       for (int i = j; i <= n - 1; i += span) {
         const int l = i + half;
         const double xt = static_cast<double>(re[i]) - re[l];
@@ -162,8 +176,8 @@ void FFTCooly(int n, float* re, float* im, int s) {
     const int le2 = 2 * le;
     for (int jj = 1; jj <= le; ++jj) {
       const float phi = static_cast<float>(std::numbers::pi * (jj - 1) * s / le);
-      const float wr = static_cast<float>(std::cos(static_cast<double>(phi)));
-      const float wi = static_cast<float>(std::sin(static_cast<double>(phi)));
+      const float wr = static_cast<float>(OwnCos(static_cast<double>(phi)));
+      const float wi = static_cast<float>(OwnSin(static_cast<double>(phi)));
       for (int i = jj; i <= n; i += le2) {
         const int ip = i + le;
         const double tr = static_cast<double>(wr) * re[ip] - static_cast<double>(wi) * im[ip];
