@@ -162,6 +162,44 @@ void SeparateHalves(float* data, int64_t nc, double c1, double c2, int64_t k0, i
   const __m256d oddSign = _mm256_setr_pd(0.0, -0.0, 0.0, -0.0);
   const __m256d evenSign = _mm256_setr_pd(-0.0, 0.0, -0.0, 0.0);
   int64_t u = 0;
+#if defined(__AVX512F__)
+  // Four values i .. i+3 per vector, the back ones reversed by 128-bit lanes;
+  // AVX-512 has neither addsub nor (without DQ) a double xor, so the odd
+  // lanes take the sum by mask and the signs flip as integers.
+  {
+    const __m512d wc1 = _mm512_set1_pd(c1);
+    const __m512d wc2 = _mm512_setr_pd(-c2, c2, -c2, c2, -c2, c2, -c2, c2);
+    const __m512i odd = _mm512_setr_epi64(0, INT64_MIN, 0, INT64_MIN, 0, INT64_MIN, 0, INT64_MIN);
+    const __m512i even = _mm512_setr_epi64(INT64_MIN, 0, INT64_MIN, 0, INT64_MIN, 0, INT64_MIN, 0);
+    auto flip = [](__m512d v, __m512i m) {
+      return _mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(v), m));
+    };
+    for (; u + 3 < len && 4 * (k0 + u + 2) + 9 < 2 * nc; u += 4) {
+      const int64_t i = k0 + u + 2;
+      float* front = data + 2 * i - 1;
+      float* back = data + 2 * nc - 3 - 2 * i;  // values i+3 .. i
+      const __m512d p = _mm512_cvtps_pd(_mm256_loadu_ps(front));
+      const __m512d qr = _mm512_cvtps_pd(_mm256_loadu_ps(back));
+      const __m512d q = _mm512_shuffle_f64x2(qr, qr, 0x1B);
+      const __m512d sum = _mm512_add_pd(p, q);
+      const __m512d dif = _mm512_sub_pd(p, q);
+      const __m512d h1 = _mm512_mul_pd(wc1, _mm512_mask_blend_pd(0xAA, sum, dif));
+      const __m512d x = _mm512_mask_blend_pd(0xAA, _mm512_permute_pd(sum, 0x55),
+                                             _mm512_permute_pd(dif, 0x55));
+      const __m512d h2 = _mm512_mul_pd(wc2, x);
+      const __m512d wr = _mm512_loadu_pd(twr2 + 2 * u);
+      const __m512d wi = _mm512_loadu_pd(twi2 + 2 * u);
+      const __m512d a = _mm512_mul_pd(wr, h2);
+      const __m512d b = _mm512_mul_pd(wi, _mm512_permute_pd(h2, 0x55));
+      const __m512d ha = _mm512_add_pd(h1, a);
+      const __m512d f = _mm512_mask_add_pd(_mm512_sub_pd(ha, b), 0xAA, ha, b);
+      const __m512d g = _mm512_add_pd(flip(h1, odd), flip(a, even));
+      const __m512d bk = _mm512_add_pd(g, b);
+      _mm256_storeu_ps(front, _mm512_cvtpd_ps(f));
+      _mm256_storeu_ps(back, _mm512_cvtpd_ps(_mm512_shuffle_f64x2(bk, bk, 0x1B)));
+    }
+  }
+#endif
   // Front and back blocks of the pair must not meet (they do at the middle).
   for (; u + 1 < len && 4 * (k0 + u + 3) < 2 * nc - 1; u += 2) {
     const int64_t i = k0 + u + 2;
