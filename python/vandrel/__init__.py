@@ -30,7 +30,7 @@ from ._vandrel import Fir, VandrelError, VandrelWarning  # noqa: F401
 
 __all__ = [
     "spectrum", "Spectrum", "rfft", "fir", "Fir", "fir_design", "uniform", "gauss",
-    "read_recording", "Record", "indicators", "mean", "std", "rms", "peak", "crest",
+    "read_recording", "Record", "Indicators", "indicators", "mean", "std", "rms", "peak", "crest",
     "alarm_level", "load_setup", "engine_build", "VandrelError", "VandrelWarning",
     "MathError", "InOutError", "ReadError", "ConvertError", "ListError",
 ]
@@ -183,13 +183,15 @@ def fir_design(kind: str, centre: float, bandwidth: float = 0.0,
 
     kind: 'lowpass', 'highpass', 'bandpass' or 'bandstop'. The pass band is
     centre +- bandwidth/2 (Hz, with fs the sampling rate; the default fs = 2
-    makes 1.0 the Nyquist frequency). transitions: width of the transition
-    band(s) -- one number (the low-pass's upper, the high-pass's lower, both
-    bands of the two-band kinds) or a pair (lower band width below the pass
-    band... as TransitionBW1, TransitionBW2). As in the component, the widths
-    decide the kind when only one is non-zero. attenuation: stop-band
-    attenuation in dB (at most 150). The length follows from the narrower
-    transition band (Kaiser's estimate), at most 5000 taps.
+    makes 1.0 the Nyquist frequency). transitions: the width of the
+    transition band(s) -- one number (above a low-pass band, below a
+    high-pass band, on both sides of a two-band kind) or the component's pair
+    (TransitionBW1, TransitionBW2): for the two-band kinds the widths below
+    and above the band; a low-pass takes the first, a high-pass the second,
+    and as in the component the widths decide the kind when only one is
+    non-zero. attenuation: stop-band attenuation in dB (at most 150). The
+    length follows from the narrower transition band (Kaiser's estimate), at
+    most 5000 taps.
     """
     t = _choice(kind, FILTER_KINDS, {"low": 0, "high": 1, "band": 2, "notch": 3}, "filter kind")
     if np.ndim(transitions) == 0:
