@@ -2,6 +2,12 @@
 // -mavx512f -mavx2 -mfma (contraction stays off: no multiply and add is fused).
 #include <immintrin.h>
 
+// GCC 12's AVX-512 intrinsics start from _mm512_undefined_pd, which it then
+// reports as maybe uninitialised wherever they are inlined (a false alarm).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "Kernels.h"
 
 namespace vandrel::dsp_detail::kernels_avx512 {
