@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Types.h"
 #include "vandrel/platform/Component.h"
@@ -27,11 +28,11 @@ enum TSensorFault : int32_t { sfNone, sfNotANumber, sfMissing, sfFlatLine, sfCli
 // Unit of OnDelay and OffDelay.
 enum TDelayUnit : int32_t { duEvaluations, duSeconds };
 
-const std::vector<std::string>& MonitorStateNames();
-const std::vector<std::string>& SensorFaultNames();
-const std::vector<std::string>& DelayUnitNames();
+VANDREL_API const std::vector<std::string>& MonitorStateNames();
+VANDREL_API const std::vector<std::string>& SensorFaultNames();
+VANDREL_API const std::vector<std::string>& DelayUnitNames();
 
-class TAlarmMonitor : public TComponent {
+class VANDREL_API TAlarmMonitor : public TComponent {
   VANDREL_CLASS_INFO()
 
  public:

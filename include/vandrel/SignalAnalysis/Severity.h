@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/SignalAnalysis/ScalarAnalysis.h"
 
 namespace vandrel {
@@ -23,9 +24,9 @@ enum TFoundation : int32_t { fdRigid, fdFlexible };
 // the enumerations.
 enum TSeverityZone : int32_t { szA, szB, szC, szD, szUnknown };
 
-const std::vector<std::string>& MachineGroupNames();
-const std::vector<std::string>& FoundationNames();
-const std::vector<std::string>& SeverityZoneNames();
+VANDREL_API const std::vector<std::string>& MachineGroupNames();
+VANDREL_API const std::vector<std::string>& FoundationNames();
+VANDREL_API const std::vector<std::string>& SeverityZoneNames();
 
 // Zone boundaries in mm/s RMS: A/B, B/C and C/D.
 struct TZoneBoundaries {
@@ -36,16 +37,16 @@ struct TZoneBoundaries {
 // enumerations):
 //   group 1 rigid 2.3 / 4.5 / 7.1, flexible 3.5 / 7.1 / 11.0;
 //   group 2 rigid 1.4 / 2.8 / 4.5, flexible 2.3 / 4.5 / 7.1.
-TZoneBoundaries IsoZoneBoundaries(TMachineGroup Group, TFoundation Foundation);
+VANDREL_API TZoneBoundaries IsoZoneBoundaries(TMachineGroup Group, TFoundation Foundation);
 // The zone of VelocityRms (mm/s). A value on a boundary belongs to the lower
 // zone: the boundary is the largest value that zone allows.
-TSeverityZone IsoZone(float VelocityRms, TMachineGroup Group, TFoundation Foundation);
+VANDREL_API TSeverityZone IsoZone(float VelocityRms, TMachineGroup Group, TFoundation Foundation);
 
 // The severity of a machine as a scalar analysis: Value is the velocity RMS
 // in mm/s that its linked analysis holds (typically a TBandAnalysis over 10
 // to 1000 Hz, integrated and scaled to mm/s), Zone its grade. Nothing is
 // recomputed upstream; run the velocity analysis first.
-class TSeverityAnalysis : public TSValueAnalysis {
+class VANDREL_API TSeverityAnalysis : public TSValueAnalysis {
   VANDREL_CLASS_INFO()
 
  public:
