@@ -4,9 +4,16 @@
 // here becomes something hosts can bind to and the package can never change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "vandrel/MeasuringPoint.h"
+#include "vandrel/SignalAnalysis.h"
+#include "vandrel/Storing.h"
+#include "vandrel/platform/ClassRegistry.h"
 
 namespace {
 
@@ -74,6 +81,33 @@ TEST(ExportTable, HoldsThePublicInterface) {
            "vandrel::FFTReal(float*, int, int)", "vandrel::WindowSignal(int, int, float*)",
            "vandrel::DecimalSeparator()", "vandrel::StandardPalette16"})
     EXPECT_EQ(names.count(want), 1u) << want;
+}
+
+// A component class added without the mark links inside the package but not
+// in a host; the registry knows every class a form can hold, so none is missed.
+TEST(ExportTable, HoldsEveryComponentClass) {
+  using namespace vandrel;
+  const std::vector<const TClassInfo*> before = RegisteredClasses();
+  SignalAnalysis::RegisterClasses();
+  std::vector<const TClassInfo*> added;
+  for (const TClassInfo* c : RegisteredClasses())
+    if (std::find(before.begin(), before.end(), c) == before.end()) added.push_back(c);
+  std::vector<const TClassInfo*> classes = added;
+  for (const TClassInfo* c : {&TSpectrumPoint::StaticClassInfo(), &TTimePoint::StaticClassInfo(),
+                              &TFileStoring::StaticClassInfo(),
+                              &TFileStoringList::StaticClassInfo()})
+    classes.push_back(c);
+  ASSERT_GT(added.size(), 10u);
+
+  const std::set<std::string> names = ExportedNames();
+  std::set<std::string> seen;
+  for (const TClassInfo* c : classes)
+    for (const TClassInfo* a = c; a != nullptr && seen.insert(a->Name).second; a = a->Parent) {
+      const std::string cls = "vandrel::" + a->Name;
+      EXPECT_EQ(names.count(cls + "::StaticClassInfo()"), 1u) << cls;
+      EXPECT_EQ(names.count("typeinfo for " + cls), 1u) << cls;
+    }
+  for (const TClassInfo* c : added) UnRegisterClass(*c);
 }
 
 }  // namespace
