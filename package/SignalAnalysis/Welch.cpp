@@ -225,24 +225,32 @@ void TWelchAnalysis::AnalyzeData() {
 
   FMeanSquare = std::move(average);
   FAverages = count;
-  FLineSpacing = fs / seg;
-  FUnits = FMPoint->SensorUnits();
+  FResultFacts = SettingsFacts(fs / seg, FMPoint->SensorUnits());
   FDirty = false;
 }
 
-TSpectrumFacts TWelchAnalysis::Describe() const {
-  TSpectrumFacts f;
+TSpectrumFacts TWelchAnalysis::SettingsFacts(double LineSpacing, const std::string& Units) const {
   static constexpr TSpectrumQuantity kQuantity[] = {sqPeak, sqRMS, sqPower, sqDensity};
+  TSpectrumFacts f;
   f.Quantity = kQuantity[FScaling];
-  const std::string units = FMPoint != nullptr ? FMPoint->SensorUnits() : FUnits;
-  f.Unit = SpectrumUnit(f.Quantity, units);
+  f.Unit = SpectrumUnit(f.Quantity, Units);
   f.Window = WindowFactsOf(FWindow, FSegmentLength);
   f.SegmentLength = FSegmentLength;
   f.Lines = FSegmentLength / 2 + 1;
-  f.LineSpacing = FLineSpacing;
+  f.LineSpacing = LineSpacing;
   f.NoiseBandwidthHz = f.Window.NoiseBandwidthLines * f.LineSpacing;
   f.Averages = FAverages;
   return f;
+}
+
+TSpectrumFacts TWelchAnalysis::Describe() const {
+  if (FResult->Length() > 0) return FResultFacts;
+  const std::string units = FMPoint != nullptr ? FMPoint->SensorUnits() : std::string();
+  const double spacing = FMPoint != nullptr && FMPoint->SampleTime() > 0 && FMPoint->Length() > 0
+                             ? FMPoint->Length() / static_cast<double>(FMPoint->SampleTime()) /
+                                   FSegmentLength
+                             : 0.0;
+  return SettingsFacts(spacing, units);
 }
 
 }  // namespace vandrel

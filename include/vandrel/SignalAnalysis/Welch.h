@@ -93,7 +93,9 @@ class VANDREL_API TWelchAnalysis : public TAnalysis {
   int32_t SegmentStep() const;
   // Segments in the current average.
   uint32_t Averages() const { return FAverages; }
-  // What Result holds.
+  // What Result holds: the settings of the run that wrote it (a setting
+  // changed since applies from the next run), or of the current settings
+  // before any run.
   TSpectrumFacts Describe() const;
 
  protected:
@@ -116,9 +118,10 @@ class VANDREL_API TWelchAnalysis : public TAnalysis {
   // The running average in mean square per line (one-sided), kept apart from
   // Result so that the scaling is applied once, not compounded run by run.
   std::vector<double> FMeanSquare;
-  // The facts of the last run: line spacing and sensor units.
-  double FLineSpacing = 0;
-  std::string FUnits;
+  // The facts of the lines in FResult, from the run that wrote them.
+  TSpectrumFacts FResultFacts;
+  // The facts of the current settings over Lines lines LineSpacing apart.
+  TSpectrumFacts SettingsFacts(double LineSpacing, const std::string& Units) const;
 };
 
 }  // namespace vandrel

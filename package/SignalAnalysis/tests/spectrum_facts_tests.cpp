@@ -278,6 +278,18 @@ TEST(WelchAnalysis, RunsOnlyOnUsableInputAndDropsADestroyedPoint) {
   EXPECT_EQ(w.Averages(), 5u);  // starts 0, 32, ... 128 (step 32, 50 %)
   EXPECT_FLOAT_EQ(w.Result()->MaxX(), 50.0f);
   EXPECT_DOUBLE_EQ(w.Describe().LineSpacing, 100.0 / 64);
+  // The description is that of the lines held, until the next run.
+  EXPECT_EQ(w.Describe().Quantity, sqRMS);
+  w.SetScaling(wsDensity);
+  w.SetSegmentLength(128);
+  w.ResetAverage();
+  EXPECT_EQ(w.Describe().Quantity, sqRMS);
+  EXPECT_EQ(w.Describe().Lines, 33);
+  EXPECT_EQ(w.Describe().Averages, 5u);
+  w.AnalyzeData();
+  EXPECT_EQ(w.Describe().Quantity, sqDensity);
+  EXPECT_EQ(w.Describe().Lines, 65);
+  EXPECT_EQ(w.Describe().Averages, 2u);
   point.reset();
   EXPECT_EQ(w.MPoint(), nullptr);
   w.AnalyzeData();  // nothing to do, nothing dangling
