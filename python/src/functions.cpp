@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <complex>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -131,27 +132,40 @@ py::tuple Spectrum(py::handle X, double Fs, int Window, int Kind, float Scale, i
 // ---------------------------------------------------------------------------
 // Real FFT
 
-Float32 RealFft(py::handle X, bool Inverse, bool Permuted, bool ScaleInverse) {
+// Layout 0 packed, 1 permuted (both N floats), 2 the N/2 + 1 complex bins.
+py::array RealFft(py::handle X, bool Inverse, int Layout, bool ScaleInverse) {
   Float32 x = AsFloat32(X, "x");
   if (x.ndim() < 1) throw py::value_error("x must have at least one dimension");
+  if (Layout < 0 || Layout > 2) throw py::value_error("unknown layout");
   const py::ssize_t n = x.shape(x.ndim() - 1);
   if (n < 1 || !std::has_single_bit(static_cast<uint64_t>(n)) || n > (int64_t{1} << 30))
     throw py::value_error("the length of the last axis must be a power of two from 1 to 2**30, not " +
                           std::to_string(n));
   const int32_t order = std::countr_zero(static_cast<uint64_t>(n));
   std::vector<py::ssize_t> shape(x.shape(), x.shape() + x.ndim());
-  Float32 out(shape);
-  const py::ssize_t rows = n > 0 ? x.size() / n : 0;
-  int32_t flags = (Inverse ? KVX_Inv : KVX_Forw) | (Permuted ? KVX_OutRCPerm : KVX_OutRCPack);
+  const bool complex = Layout == 2;
+  if (complex) shape.back() = n / 2 + 1;
+  py::array out = complex ? py::array(py::array_t<std::complex<float>>(shape)) : py::array(Float32(shape));
+  const py::ssize_t rows = x.size() / n;
+  // Complex rows hold N + 2 floats (2 for N = 1).
+  const py::ssize_t stride = complex ? 2 * (n / 2 + 1) : n;
+  int32_t flags = (Inverse ? KVX_Inv : KVX_Forw) | (Layout == 0 ? KVX_OutRCPack : KVX_OutRCPerm);
   if (Inverse && !ScaleInverse) flags |= KVX_NoScale;
   const float* in = x.data();
-  float* o = out.mutable_data();
+  float* o = static_cast<float*>(out.mutable_data());
   TMessageScope scope;
   {
     py::gil_scoped_release release;
-    for (py::ssize_t r = 0; r < rows; ++r) {
-      ::kvxsRealFftlNip(in + r * n, o + r * n, order, flags);
-      if (scope.Any()) break;
+    for (py::ssize_t r = 0; r < rows && !scope.Any(); ++r) {
+      float* row = o + r * stride;
+      ::kvxsRealFftlNip(in + r * n, row, order, flags);
+      if (complex) {
+        // The permuted layout is the complex one but for the places of
+        // Re X(N/2) and the two zero imaginary parts.
+        if (n > 1) row[n] = row[1];
+        row[1] = 0.0f;
+        if (n > 1) row[n + 1] = 0.0f;
+      }
     }
   }
   scope.Finish();
@@ -456,7 +470,7 @@ void BindFunctions(py::module_& m) {
   using namespace pybind11::literals;
   m.def("_spectrum", &Spectrum, "x"_a, "fs"_a, "window"_a, "kind"_a, "scale"_a, "db"_a, "span"_a,
         "averaging"_a, "decay"_a, "dc_remove"_a);
-  m.def("_rfft", &RealFft, "x"_a, "inverse"_a, "permuted"_a, "scale"_a);
+  m.def("_rfft", &RealFft, "x"_a, "inverse"_a, "layout"_a, "scale"_a);
   m.def("_fir_design", &FirDesign, "kind"_a, "centre"_a, "bandwidth"_a, "transition1"_a,
         "transition2"_a, "attenuation"_a, "fs"_a);
   m.def("_uniform", &Generate<UniformRandState, &vandrel::kvxsRandUniInit, &vandrel::kvxsbRandUni>,

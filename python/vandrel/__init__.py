@@ -150,17 +150,7 @@ def rfft(x, inverse: bool = False, layout: str = "pack", *, scale: bool = True) 
     """
     if layout not in ("pack", "perm", "complex"):
         raise ValueError("layout must be 'pack', 'perm' or 'complex'")
-    out = _vandrel._rfft(x, bool(inverse), layout == "perm", bool(scale))
-    if layout != "complex":
-        return out
-    n = out.shape[-1]
-    c = np.zeros(out.shape[:-1] + (n // 2 + 1,), dtype=np.complex64)
-    c[..., 0] = out[..., 0]
-    if n > 1:
-        c[..., n // 2] = out[..., n - 1]
-        c.real[..., 1:n // 2] = out[..., 1:n - 1:2]
-        c.imag[..., 1:n // 2] = out[..., 2:n - 1:2]
-    return c
+    return _vandrel._rfft(x, bool(inverse), ("pack", "perm", "complex").index(layout), bool(scale))
 
 
 def fir(x, taps, up: int = 1, down: int = 1) -> np.ndarray:
