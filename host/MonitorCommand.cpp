@@ -22,8 +22,17 @@ namespace vandrel::host {
 namespace {
 
 // The value graded by the alarm; the order is that of the printed columns.
-enum TIndicator { inMean, inStdDev, inRms, inPeak, inCrest };
-const char* const kIndicatorNames[] = {"mean", "std", "rms", "peak", "crest"};
+// The indicators after the crest factor get a column of their own, printed
+// only when one of them is graded.
+enum TIndicator { inMean, inStdDev, inRms, inPeak, inCrest, inKurtosis, inSkewness, inBand,
+                  inEnvelope };
+const char* const kIndicatorNames[] = {"mean",     "std",      "rms",  "peak",    "crest",
+                                       "kurtosis", "skewness", "band", "envelope"};
+constexpr int kLastIndicator = inEnvelope;
+
+bool Dimensionless(TIndicator Which) {
+  return Which == inCrest || Which == inKurtosis || Which == inSkewness;
+}
 
 struct TMonitorOptions {
   std::string File;
@@ -32,15 +41,53 @@ struct TMonitorOptions {
   float Alarm = 0;
   std::string Units = "units";
   std::string Plot;  // SVG file to write, or empty
+  // Band RMS (also the velocity of --iso): edges in Hz, integrations, scale.
+  float BandLow = 10, BandHigh = 1000;
+  int Integrate = 0;
+  float Scale = 1;
+  // Envelope: the band-pass around the resonance (none: the raw signal) and
+  // the defect frequency (0: the strongest line).
+  float EnvelopeLow = 0, EnvelopeHigh = 0;
+  float FaultFrequency = 0;
+  // ISO 10816-3 grading of the band RMS.
+  bool Iso = false;
+  TMachineGroup Group = mgGroup1;
+  TFoundation Foundation = fdRigid;
+  // The alarm monitor's settings.
+  float Hysteresis = 0, OnDelay = 0, OffDelay = 0;
+  bool Latching = false;
+  float FlatLimit = 0, ClipLevel = 0;
 };
 
 TIndicator ParseIndicator(const std::string& Value) {
   std::string accepted;
-  for (int i = 0; i <= inCrest; ++i) {
+  for (int i = 0; i <= kLastIndicator; ++i) {
     if (Value == kIndicatorNames[i]) return static_cast<TIndicator>(i);
     accepted += std::string(i ? ", " : "") + kIndicatorNames[i];
   }
   throw EUsageError("invalid indicator '" + Value + "' (accepted: " + accepted + ")");
+}
+
+// "LO,HI" with 0 <= LO < HI.
+void ParseBand(const std::string& Option, const std::string& Value, float& Low, float& High) {
+  const std::vector<float> v = ParseFloatList(Option, Value, 2);
+  if (v.size() != 2 || !(v[0] >= 0 && v[0] < v[1]))
+    throw EUsageError("invalid " + Option + " '" + Value + "' (LOW,HIGH in Hz, 0 <= LOW < HIGH)");
+  Low = v[0];
+  High = v[1];
+}
+
+// "GROUP/FOUNDATION": 1 or 2, rigid or flexible.
+void ParseIso(const std::string& Value, TMonitorOptions& o) {
+  const size_t slash = Value.find('/');
+  const std::string group = Value.substr(0, slash);
+  const std::string foundation = slash == std::string::npos ? "" : Value.substr(slash + 1);
+  if ((group != "1" && group != "2") || (foundation != "rigid" && foundation != "flexible"))
+    throw EUsageError("invalid machine '" + Value +
+                      "' for --iso (accepted: 1/rigid, 1/flexible, 2/rigid, 2/flexible)");
+  o.Iso = true;
+  o.Group = group == "1" ? mgGroup1 : mgGroup2;
+  o.Foundation = foundation == "rigid" ? fdRigid : fdFlexible;
 }
 
 TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
@@ -61,6 +108,32 @@ TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
       o.Units = a.Value();
     } else if (a.Is("--plot")) {
       o.Plot = a.Value();
+    } else if (a.Is("--band")) {
+      ParseBand("band", a.Value(), o.BandLow, o.BandHigh);
+    } else if (a.Is("--integrate")) {
+      o.Integrate = ParseIntOption("integration count", a.Value(), 0, 2);
+    } else if (a.Is("--scale")) {
+      o.Scale = ParseFloatOption("scale", a.Value());
+    } else if (a.Is("--envelope-band")) {
+      ParseBand("envelope band", a.Value(), o.EnvelopeLow, o.EnvelopeHigh);
+    } else if (a.Is("--fault-freq")) {
+      o.FaultFrequency = ParseFloatOption("fault frequency", a.Value());
+      if (o.FaultFrequency < 0) throw EUsageError("the fault frequency is negative");
+    } else if (a.Is("--iso")) {
+      ParseIso(a.Value(), o);
+    } else if (a.Is("--hysteresis")) {
+      o.Hysteresis = ParseFloatOption("hysteresis", a.Value());
+      if (o.Hysteresis < 0) throw EUsageError("the hysteresis is negative");
+    } else if (a.Is("--on-delay")) {
+      o.OnDelay = static_cast<float>(ParseIntOption("on-delay", a.Value(), 0, 1000000));
+    } else if (a.Is("--off-delay")) {
+      o.OffDelay = static_cast<float>(ParseIntOption("off-delay", a.Value(), 0, 1000000));
+    } else if (a.Is("--latching")) {
+      o.Latching = true;
+    } else if (a.Is("--flat-limit")) {
+      o.FlatLimit = ParseFloatOption("flat-line limit", a.Value());
+    } else if (a.Is("--clip-level")) {
+      o.ClipLevel = ParseFloatOption("clip level", a.Value());
     } else if (a.IsOption()) {
       throw EUsageError("unknown option '" + arg + "'");
     } else if (o.File.empty()) {
@@ -92,7 +165,7 @@ std::string LevelName(TAlarmLevel Level) {
 }
 
 // The components a monitoring host wires to a channel's point: the scalar
-// chain and the alarm.
+// chain, the spectral indicators and the alarm monitor.
 class TChannelMonitor {
  public:
   TChannelMonitor(TTimePoint& Point, const TMonitorOptions& o) {
@@ -105,26 +178,78 @@ class TChannelMonitor {
     FPeak.SetMeanAnalysis(&FMean);
     FCrest.SetPeakAnalysis(&FPeak);
     FCrest.SetRMSAnalysis(&FStdDev);
+    FKurtosis.SetMeanAnalysis(&FMean);
+    FSkewness.SetMeanAnalysis(&FMean);
+    FWelch.SetMPoint(&Point);
+    FWelch.SetOverlap(50);
+    FBand.SetWelchAnalysis(&FWelch);
+    FBand.SetLowFrequency(o.BandLow);
+    FBand.SetHighFrequency(o.BandHigh);
+    FBand.SetIntegration(static_cast<TIntegration>(o.Integrate));
+    FBand.SetIntegrationScale(o.Scale);
+    FBand.SetCutOffFrequency(o.BandLow / 2);
+    // The standard's band, whatever --band says.
+    FVelocity.SetWelchAnalysis(&FWelch);
+    FVelocity.SetLowFrequency(10);
+    FVelocity.SetHighFrequency(1000);
+    FVelocity.SetIntegration(static_cast<TIntegration>(o.Integrate));
+    FVelocity.SetIntegrationScale(o.Scale);
+    FVelocity.SetCutOffFrequency(5);
+    FSeverity.SetVelocityAnalysis(&FVelocity);
+    FSeverity.SetMachineGroup(o.Group);
+    FSeverity.SetFoundation(o.Foundation);
+    FEnvelope.SetMPoint(&Point);
+    FEnvelope.SetBandLow(o.EnvelopeLow);
+    FEnvelope.SetBandHigh(o.EnvelopeHigh);
+    FEnvelope.SetFaultFrequency(o.FaultFrequency);
     FAlarm.SetMPoint(&Point);
     FAlarm.SetWarning(o.Warning);
     FAlarm.SetAlarm(o.Alarm);
+    FAlarm.SetHysteresis(o.Hysteresis);
+    FAlarm.SetOnDelay(o.OnDelay);
+    FAlarm.SetOffDelay(o.OffDelay);
+    FAlarm.SetLatching(o.Latching);
+    FAlarm.SetFlatLineLimit(o.FlatLimit);
+    FAlarm.SetClipLevel(o.ClipLevel);
+    FSpectral = o.Iso || o.Indicator == inBand;
+    FDemodulate = o.Indicator == inEnvelope;
   }
 
   // Runs the chain in the order its links need: extremes and mean first,
-  // the crest factor last.
-  void Analyze() {
-    TAnalysis* const chain[] = {&FExtremes, &FMean, &FStdDev, &FRms, &FPeak, &FCrest};
+  // the crest factor last, the spectrum before the bands read it.
+  void Analyze(const TTimePoint& Point) {
+    TAnalysis* const chain[] = {&FExtremes, &FMean, &FStdDev, &FRms,    &FPeak,
+                                &FCrest,    &FKurtosis, &FSkewness};
     for (TAnalysis* a : chain) a->AnalyzeData();
+    if (FSpectral) {
+      // Segments of up to 1024 samples, half overlapping: a record of 2048
+      // samples averages three.
+      int32_t segment = 2;
+      while (segment * 2 <= Point.Length() && segment < 1024) segment *= 2;
+      FWelch.SetSegmentLength(segment);
+      FWelch.AnalyzeData();
+      FBand.AnalyzeData();
+      FVelocity.AnalyzeData();
+      FSeverity.AnalyzeData();
+    }
+    if (FDemodulate) FEnvelope.AnalyzeData();
   }
   float Value(TIndicator Which) const {
-    const TSValueAnalysis* values[] = {&FMean, &FStdDev, &FRms, &FPeak, &FCrest};
+    if (Which == inEnvelope) return FEnvelope.Value();
+    const TSValueAnalysis* values[] = {&FMean, &FStdDev,   &FRms,      &FPeak,
+                                       &FCrest, &FKurtosis, &FSkewness, &FBand};
     return values[Which]->Value();
   }
-  TAlarmLevel Grade(float Value) {
-    FAlarm.SetValue(Value);
-    FAlarm.CalcAlarms();
-    return FAlarm.AlarmLevel();
+  float Velocity() const { return FSeverity.Value(); }
+  TSeverityZone Zone() const { return FSeverity.Zone(); }
+  std::string SpectrumFacts() const { return FWelch.Describe().ToString(); }
+  // The level shown, or the sensor fault (msSensorFault) that kept the
+  // record from being graded.
+  TMonitorState Grade(float Value) {
+    FAlarm.Evaluate(Value);
+    return FAlarm.State();
   }
+  TSensorFault Fault() const { return FAlarm.Fault(); }
 
  private:
   TTimeAnalysis FExtremes{nullptr};
@@ -133,7 +258,16 @@ class TChannelMonitor {
   TRMSAnalysis FRms{nullptr};
   TPEAKAnalysis FPeak{nullptr};
   TCRESTAnalysis FCrest{nullptr};
-  TAlarm FAlarm{nullptr};
+  TKurtosisAnalysis FKurtosis{nullptr};
+  TSkewnessAnalysis FSkewness{nullptr};
+  TWelchAnalysis FWelch{nullptr};
+  TBandAnalysis FBand{nullptr};
+  TBandAnalysis FVelocity{nullptr};
+  TSeverityAnalysis FSeverity{nullptr};
+  TEnvelopeAnalysis FEnvelope{nullptr};
+  TAlarmMonitor FAlarm{nullptr};
+  bool FSpectral = false;
+  bool FDemodulate = false;
 };
 
 int RunMonitor(const std::vector<std::string>& Args) {
@@ -147,11 +281,21 @@ int RunMonitor(const std::vector<std::string>& Args) {
   const int count = input.RecordCount();
 
   const char* indicator = kIndicatorNames[o.Indicator];
-  const std::string unit = o.Indicator == inCrest ? "" : " " + o.Units;
+  const std::string unit = Dimensionless(o.Indicator) ? "" : " " + o.Units;
+  // The new indicators and the severity add columns; without them the table
+  // is the one readers of earlier output know.
+  const bool ownColumn = o.Indicator > inCrest;
   std::printf("# %s: %d records, indicator %s, warning %g%s, alarm %g%s\n", o.File.c_str(), count,
               indicator, o.Warning, unit.c_str(), o.Alarm, unit.c_str());
-  std::printf("%6s %9s %9s %12s %12s %12s %12s %12s  %s\n", "record", "samples", "span_s", "mean",
-              "std", "rms", "peak", "crest", "level");
+  if (o.Iso)
+    std::printf("# ISO 10816-3 group %d, %s foundation: velocity RMS 10-1000 Hz in %s\n",
+                o.Group == mgGroup1 ? 1 : 2, o.Foundation == fdRigid ? "rigid" : "flexible",
+                o.Units.c_str());
+  std::printf("%6s %9s %9s %12s %12s %12s %12s %12s", "record", "samples", "span_s", "mean", "std",
+              "rms", "peak", "crest");
+  if (ownColumn) std::printf(" %12s", indicator);
+  if (o.Iso) std::printf(" %12s %4s", "v_rms", "zone");
+  std::printf("  %s\n", "level");
 
   // A progress line is for a person watching, not for a log file.
   const bool progress = count >= 10 && isatty(fileno(stderr)) == 1;
@@ -170,11 +314,16 @@ int RunMonitor(const std::vector<std::string>& Args) {
       ++failed;
       continue;
     }
-    monitor.Analyze();
+    monitor.Analyze(point);
     const float value = monitor.Value(o.Indicator);
     std::printf("%6d %9d %9g", k, point.Length(), point.SampleTime());
     for (int i = 0; i <= inCrest; ++i)
       std::printf(" %12.6g", monitor.Value(static_cast<TIndicator>(i)));
+    if (ownColumn) std::printf(" %12.6g", value);
+    if (o.Iso) {
+      const TSeverityZone zone = monitor.Zone();
+      std::printf(" %12.6g %4s", monitor.Velocity(), zone == szUnknown ? "-" : SeverityZoneNames()[zone].substr(2).c_str());
+    }
     // A value that is no number would grade green: it is reported instead.
     if (!std::isfinite(value)) {
       std::printf("  -\n");
@@ -185,7 +334,20 @@ int RunMonitor(const std::vector<std::string>& Args) {
       ++failed;
       continue;
     }
-    const TAlarmLevel level = monitor.Grade(value);
+    const TMonitorState state = monitor.Grade(value);
+    if (state == msSensorFault) {
+      // A dead, saturated or broken sensor is no green machine.
+      static const char* const kFaults[] = {"none", "not a number", "missing data", "flat line",
+                                            "clipped"};
+      const char* fault = kFaults[monitor.Fault()];
+      std::printf("  fault\n");
+      if (progress) std::fputc('\n', stderr);
+      std::fprintf(stderr, "vandrel monitor: record %d: sensor fault (%s), not graded\n", k,
+                   fault);
+      ++failed;
+      continue;
+    }
+    const TAlarmLevel level = static_cast<TAlarmLevel>(state);
     graded.X.push_back(k);
     graded.Y.push_back(value);
     std::printf("  %s\n", LevelName(level).c_str());
@@ -208,13 +370,15 @@ int RunMonitor(const std::vector<std::string>& Args) {
     if (failed > 0) std::printf(", %d not graded", failed);
     std::printf("\n");
   }
+  if (o.Iso || o.Indicator == inBand)
+    std::printf("# band spectrum of the last record: %s\n", monitor.SpectrumFacts().c_str());
   if (!o.Plot.empty()) {
     TPlot plot;
     plot.Title = "Monitor of " + o.File;
     plot.Subtitle = std::string(indicator) + " by record; warning " + Number(o.Warning) +
                     ", alarm " + Number(o.Alarm) + unit;
     plot.XLabel = "record";
-    plot.YLabel = std::string(indicator) + (o.Indicator == inCrest ? "" : " (" + o.Units + ")");
+    plot.YLabel = std::string(indicator) + (Dimensionless(o.Indicator) ? "" : " (" + o.Units + ")");
     plot.Markers = true;
     plot.IntegerX = true;
     const double inf = std::numeric_limits<double>::infinity();
@@ -232,7 +396,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
 
 extern const TCommand MonitorCommand = {
     "monitor",
-    "grade every record of a recording by mean, deviation, RMS, peak or crest factor",
+    "grade every record of a recording by a scalar, band or envelope indicator",
     "usage: vandrel monitor FILE --warning W --alarm A [options]\n"
     "\n"
     "Plays every record of a recording into a measuring point, computes its mean,\n"
@@ -242,12 +406,34 @@ extern const TCommand MonitorCommand = {
     "record.\n"
     "\n"
     "  FILE              a .sgl, .bin or .dat recording\n"
-    "  --indicator NAME  rms (default), peak, crest, mean, std\n"
+    "  --indicator NAME  rms (default), peak, crest, mean, std, kurtosis (excess),\n"
+    "                    skewness, band (band RMS), envelope (envelope line)\n"
     "  --warning W       warning threshold, in the indicator's unit\n"
     "  --alarm A         alarm threshold, not below W\n"
     "  --units TEXT      the sensor's unit (default units)\n"
     "  --plot FILE.svg   also draw the indicator by record over the green, yellow\n"
     "                    and red bands of the thresholds\n"
+    "\n"
+    "Spectral indicators (Welch spectrum, Hanning, segments of up to 1024\n"
+    "samples with half overlap):\n"
+    "  --band LO,HI      band of the band RMS in Hz (default 10,1000)\n"
+    "  --integrate N     integrate the spectrum N times first (0 default; 1:\n"
+    "                    acceleration to velocity, 2: to displacement)\n"
+    "  --scale S         multiply the integrated signal by S (1000: m to mm)\n"
+    "  --iso G/F         also grade the velocity RMS 10-1000 Hz (in the sensor's\n"
+    "                    unit after --integrate and --scale, mm/s) into ISO\n"
+    "                    10816-3 zones A-D: G 1 or 2, F rigid or flexible\n"
+    "  --envelope-band LO,HI  band-pass before the envelope (default: none)\n"
+    "  --fault-freq F    the envelope line at F Hz (default: the strongest)\n"
+    "\n"
+    "Alarm monitor:\n"
+    "  --hysteresis H    a level falls only at its threshold minus H\n"
+    "  --on-delay N      a higher level needs N records in a row (0 default)\n"
+    "  --off-delay N     a lower level needs N records in a row (0 default)\n"
+    "  --latching        the highest level stays until the end of the run\n"
+    "  --flat-limit X    a record whose peak-to-peak is at most X is a sensor\n"
+    "                    fault (default 0: a constant record)\n"
+    "  --clip-level X    three samples at |X| or beyond are a sensor fault\n"
     "\n"
     "Each record is played at its own length. The peak is the larger excursion\n"
     "of the signal from its mean; the crest factor is the peak divided by the\n"
