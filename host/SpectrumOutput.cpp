@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "vandrel/SignalAnalysis/SpectrumFacts.h"
+
 namespace vandrel::host {
 
 namespace {
@@ -62,6 +64,7 @@ TSpectrumSettings SettingsOf(const TAmpltAnalysis& a, const std::string& Unit,
   TSpectrumSettings s;
   s.Source = Source;
   s.Window = name(TimeWindowNames()[a.Window()]);
+  s.WindowCode = a.Window();
   const TSpectrumType type = a.SpectrumType();
   s.Quantity = type == atRMS ? "rms" : type == atPower ? "power" : "peak";
   s.Scale = a.ScaleFactor();
@@ -142,7 +145,13 @@ void TSpectrumWriter::Table(const TSpectrumRecord& r) {
   if (r.Padded != r.Samples) padding = ", zero-padded to " + std::to_string(r.Padded);
   std::printf("%s: %d samples over %g s%s; sample rate %g Hz, line spacing %g Hz\n", name.c_str(),
               r.Samples, r.Span, padding.c_str(), r.SampleRate, r.LineSpacing);
-  std::string levels = "# window " + s.Window + ", ";
+  // What a reader needs to compare levels across windows or to sum lines
+  // into a band: the window's coherent gain and noise bandwidth.
+  const TWindowFacts w = WindowFactsOf(static_cast<TTimeWindow>(s.WindowCode), r.Padded);
+  char facts[128];
+  std::snprintf(facts, sizeof facts, " (coherent gain %.4g, noise bandwidth %.4g lines = %.4g Hz)",
+                w.CoherentGain, w.NoiseBandwidthLines, w.NoiseBandwidthLines * r.LineSpacing);
+  std::string levels = "# window " + s.Window + facts + ", ";
   if (s.Quantity == "power")
     levels += "power (squared peak amplitude)";
   else

@@ -17,6 +17,7 @@ struct TSpectrumSettings {
   std::string Source;       // the recording's path, or the demo's description
   bool Numbered = true;     // records are named by number (false for the demo)
   std::string Window;       // option spelling ("hanning")
+  int WindowCode = 0;       // its TTimeWindow ordinal, for the window's gains
   std::string Quantity;     // "peak", "rms" or "power"
   double Scale = 1;
   std::string Unit;         // the sensor's unit
