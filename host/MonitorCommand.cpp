@@ -226,22 +226,37 @@ class TChannelMonitor {
       // samples averages three.
       int32_t segment = 2;
       while (segment * 2 <= Point.Length() && segment < 1024) segment *= 2;
+      // Setting the length raises Dirty; only a run that took place lowers
+      // it, and a record too short for one must not show the last record's
+      // bands.
       FWelch.SetSegmentLength(segment);
       FWelch.AnalyzeData();
+      FSpectrumValid = !FWelch.Dirty();
       FBand.AnalyzeData();
       FVelocity.AnalyzeData();
       FSeverity.AnalyzeData();
     }
-    if (FDemodulate) FEnvelope.AnalyzeData();
+    if (FDemodulate) {
+      // Re-setting a setting raises Dirty, so that a record the envelope
+      // cannot analyse shows up as such instead of the last record's line.
+      FEnvelope.SetFaultFrequency(FEnvelope.FaultFrequency());
+      FEnvelope.AnalyzeData();
+      FEnvelopeValid = !FEnvelope.Dirty();
+    }
   }
+  // NaN for a spectral indicator the record is too short for.
   float Value(TIndicator Which) const {
-    if (Which == inEnvelope) return FEnvelope.Value();
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    if (Which == inEnvelope) return FEnvelopeValid ? FEnvelope.Value() : none;
+    if (Which == inBand && !FSpectrumValid) return none;
     const TSValueAnalysis* values[] = {&FMean, &FStdDev,   &FRms,      &FPeak,
                                        &FCrest, &FKurtosis, &FSkewness, &FBand};
     return values[Which]->Value();
   }
-  float Velocity() const { return FSeverity.Value(); }
-  TSeverityZone Zone() const { return FSeverity.Zone(); }
+  float Velocity() const {
+    return FSpectrumValid ? FSeverity.Value() : std::numeric_limits<float>::quiet_NaN();
+  }
+  TSeverityZone Zone() const { return FSpectrumValid ? FSeverity.Zone() : szUnknown; }
   std::string SpectrumFacts() const { return FWelch.Describe().ToString(); }
   // The level shown, or the sensor fault (msSensorFault) that kept the
   // record from being graded.
@@ -268,6 +283,8 @@ class TChannelMonitor {
   TAlarmMonitor FAlarm{nullptr};
   bool FSpectral = false;
   bool FDemodulate = false;
+  bool FSpectrumValid = false;
+  bool FEnvelopeValid = false;
 };
 
 int RunMonitor(const std::vector<std::string>& Args) {
