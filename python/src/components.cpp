@@ -136,16 +136,13 @@ py::object Wrap(TComponent* C) {
   std::shared_ptr<TLink> link = LinkOf(C, false);
   if (auto w = link->Wrapper.lock()) return py::cast(w);
   // The nearest bound class up the chain of parents.
-  const TClassInfo* best = nullptr;
   std::function<std::shared_ptr<PyComponent>()> make;
   for (const TClassInfo* info = &C->ClassInfo(); info != nullptr && !make; info = info->Parent)
     for (auto& [cls, factory] : Factories())
       if (cls == info) {
-        best = cls;
         make = factory;
         break;
       }
-  (void)best;
   std::shared_ptr<PyComponent> w = make ? make() : std::make_shared<PyComponent>();
   w->Link = link;
   link->Wrapper = w;
@@ -441,7 +438,6 @@ void RegisterFormClasses() {
 
 void BindComponents(py::module_& m) {
   using namespace pybind11::literals;
-  std::vector<std::string> names;
 
   // --- Component -----------------------------------------------------------
   py::class_<PyComponent, std::shared_ptr<PyComponent>> comp(m, "Component", R"doc(
