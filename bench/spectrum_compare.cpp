@@ -142,8 +142,7 @@ void BM_ArrangeFour1Data(benchmark::State& state) {
 
 #ifdef VANDREL_HAVE_FFTW3F
 struct FftwReal {
-  explicit FftwReal(int n)
-      : in(fftwf_alloc_real(n)), out(fftwf_alloc_complex(n / 2 + 1)) {
+  explicit FftwReal(int n) : in(fftwf_alloc_real(n)), out(fftwf_alloc_complex(n / 2 + 1)) {
     // Planning with FFTW_MEASURE overwrites the arrays: fill them afterwards.
     plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
   }
@@ -212,8 +211,8 @@ class MedianReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      times_[r.run_name.function_name + "/" + r.run_name.args].push_back(
-          r.GetAdjustedCPUTime() * ToUs(r.time_unit));
+      times_[r.run_name.function_name + "/" + r.run_name.args].push_back(r.GetAdjustedCPUTime() *
+                                                                         ToUs(r.time_unit));
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -230,10 +229,14 @@ class MedianReporter : public benchmark::ConsoleReporter {
  private:
   static double ToUs(benchmark::TimeUnit u) {
     switch (u) {
-      case benchmark::kSecond: return 1e6;
-      case benchmark::kMillisecond: return 1e3;
-      case benchmark::kMicrosecond: return 1.0;
-      default: return 1e-3;
+      case benchmark::kSecond:
+        return 1e6;
+      case benchmark::kMillisecond:
+        return 1e3;
+      case benchmark::kMicrosecond:
+        return 1.0;
+      default:
+        return 1e-3;
     }
   }
   std::map<std::string, std::vector<double>> times_;

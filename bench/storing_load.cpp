@@ -47,10 +47,10 @@ struct TRecordings {
       line.clear();
       for (int j = 0; j < kSamples; ++j) {
         const double t = span * j / kSamples;
-        const float v =
-            static_cast<float>(std::sin(2 * std::numbers::pi * 24.3 * t) + 0.3 * std::sin(2 * std::numbers::pi * 48.6 * t) +
-                               0.1 * std::sin(2 * std::numbers::pi * 157.1 * t)) +
-            noise(rng);
+        const float v = static_cast<float>(std::sin(2 * std::numbers::pi * 24.3 * t) +
+                                           0.3 * std::sin(2 * std::numbers::pi * 48.6 * t) +
+                                           0.1 * std::sin(2 * std::numbers::pi * 157.1 * t)) +
+                        noise(rng);
         put(&v);
         char buf[32];
         auto res = std::to_chars(buf, buf + sizeof buf, v);

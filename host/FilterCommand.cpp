@@ -1,12 +1,12 @@
 // vandrel filter: run the FIR filter over every record of a recording and
 // write the filtered records as a new recording.
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "Command.h"
 #include "FilterOptions.h"

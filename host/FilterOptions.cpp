@@ -151,8 +151,9 @@ void TRecordFilter::Process() {
   FFilter.ProcessData();
   // A spectrum point holds the resampled signal zero-padded to a power of
   // two, over a span that keeps its sampling interval.
-  const int64_t expected =
-      dynamic_cast<TSpectrumPoint*>(&FPoint) != nullptr ? std::bit_ceil(uint64_t(produced)) : produced;
+  const int64_t expected = dynamic_cast<TSpectrumPoint*>(&FPoint) != nullptr
+                               ? std::bit_ceil(uint64_t(produced))
+                               : produced;
   if (FPoint.Length() != expected)
     throw std::runtime_error("the filter produced " + std::to_string(FPoint.Length()) +
                              " samples for " + std::to_string(produced));

@@ -1,14 +1,14 @@
 // vandrel monitor: play every record of a recording into a measuring point,
 // run the scalar analyses on it and grade one of their values with an alarm,
 // as a condition-monitoring host does.
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "Command.h"
 #include "OptionValues.h"
@@ -24,8 +24,17 @@ namespace {
 // The value graded by the alarm; the order is that of the printed columns.
 // The indicators after the crest factor get a column of their own, printed
 // only when one of them is graded.
-enum TIndicator { inMean, inStdDev, inRms, inPeak, inCrest, inKurtosis, inSkewness, inBand,
-                  inEnvelope };
+enum TIndicator {
+  inMean,
+  inStdDev,
+  inRms,
+  inPeak,
+  inCrest,
+  inKurtosis,
+  inSkewness,
+  inBand,
+  inEnvelope
+};
 const char* const kIndicatorNames[] = {"mean",     "std",      "rms",  "peak",    "crest",
                                        "kurtosis", "skewness", "band", "envelope"};
 constexpr int kLastIndicator = inEnvelope;
@@ -218,8 +227,8 @@ class TChannelMonitor {
   // Runs the chain in the order its links need: extremes and mean first,
   // the crest factor last, the spectrum before the bands read it.
   void Analyze(const TTimePoint& Point) {
-    TAnalysis* const chain[] = {&FExtremes, &FMean, &FStdDev, &FRms,    &FPeak,
-                                &FCrest,    &FKurtosis, &FSkewness};
+    TAnalysis* const chain[] = {&FExtremes, &FMean,  &FStdDev,   &FRms,
+                                &FPeak,     &FCrest, &FKurtosis, &FSkewness};
     for (TAnalysis* a : chain) a->AnalyzeData();
     if (FSpectral) {
       // Segments of up to 1024 samples, half overlapping: a record of 2048
@@ -249,7 +258,7 @@ class TChannelMonitor {
     const float none = std::numeric_limits<float>::quiet_NaN();
     if (Which == inEnvelope) return FEnvelopeValid ? FEnvelope.Value() : none;
     if (Which == inBand && !FSpectrumValid) return none;
-    const TSValueAnalysis* values[] = {&FMean, &FStdDev,   &FRms,      &FPeak,
+    const TSValueAnalysis* values[] = {&FMean,  &FStdDev,   &FRms,      &FPeak,
                                        &FCrest, &FKurtosis, &FSkewness, &FBand};
     return values[Which]->Value();
   }
@@ -339,7 +348,8 @@ int RunMonitor(const std::vector<std::string>& Args) {
     if (ownColumn) std::printf(" %12.6g", value);
     if (o.Iso) {
       const TSeverityZone zone = monitor.Zone();
-      std::printf(" %12.6g %4s", monitor.Velocity(), zone == szUnknown ? "-" : SeverityZoneNames()[zone].substr(2).c_str());
+      std::printf(" %12.6g %4s", monitor.Velocity(),
+                  zone == szUnknown ? "-" : SeverityZoneNames()[zone].substr(2).c_str());
     }
     // A value that is no number would grade green: it is reported instead.
     if (!std::isfinite(value)) {
@@ -359,8 +369,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
       const char* fault = kFaults[monitor.Fault()];
       std::printf("  fault\n");
       if (progress) std::fputc('\n', stderr);
-      std::fprintf(stderr, "vandrel monitor: record %d: sensor fault (%s), not graded\n", k,
-                   fault);
+      std::fprintf(stderr, "vandrel monitor: record %d: sensor fault (%s), not graded\n", k, fault);
       ++failed;
       continue;
     }

@@ -44,11 +44,12 @@ void PlayRecording(TFileStoring& Reader, const std::string& Format, int32_t K) {
 }
 
 TMessageWatch::TMessageWatch(const std::string& Command) : FCommand(Command) {
-  FPrevious = SetMessageDlgHandler([this](const std::string& Msg, TMsgDlgType, TMsgDlgButtons, int) {
-    std::fprintf(stderr, "vandrel %s: %s\n", FCommand.c_str(), Msg.c_str());
-    ++FCount;
-    return static_cast<int>(mrOk);
-  });
+  FPrevious =
+      SetMessageDlgHandler([this](const std::string& Msg, TMsgDlgType, TMsgDlgButtons, int) {
+        std::fprintf(stderr, "vandrel %s: %s\n", FCommand.c_str(), Msg.c_str());
+        ++FCount;
+        return static_cast<int>(mrOk);
+      });
 }
 
 TMessageWatch::~TMessageWatch() {
@@ -61,7 +62,8 @@ TRecordingInput::TRecordingInput(const std::string& File, const std::string& Com
   LoadRecording(FReader, File, FFormat);
   // A record that could not be read whole, or one that shifted the records
   // after it: a filtered copy of what is left would pass for the recording.
-  if (FMessages.Count() > 0 || FReader.InputError()) throw EInOutError(File + ": the file is damaged");
+  if (FMessages.Count() > 0 || FReader.InputError())
+    throw EInOutError(File + ": the file is damaged");
   if (FReader.RecordCount() == 0) throw EInOutError(File + ": the file holds no record");
 }
 

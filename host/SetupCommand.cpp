@@ -1,5 +1,7 @@
 // vandrel save-setup and vandrel run: keep an analysis as a form, and play
 // the recording a form names through the components it holds.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,8 +11,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "Command.h"
 #include "FilterOptions.h"
@@ -78,8 +78,10 @@ TStoredBand StoredBand(const std::string& Text, const std::string& Name) {
     if (first == std::string::npos) continue;
     const std::string t = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
     if (t.rfind("object ", 0) == 0) {
-      if (inside) ++depth;
-      else if (t == "object " + Name + ": TFIRAnalysis" || t == "object " + Name + ": TFIRFilterAnalysis")
+      if (inside)
+        ++depth;
+      else if (t == "object " + Name + ": TFIRAnalysis" ||
+               t == "object " + Name + ": TFIRFilterAnalysis")
         inside = true, depth = 0;
       continue;
     }
@@ -171,8 +173,10 @@ int RunSetup(const std::vector<std::string>& Args) {
   const std::string source = recording.lexically_normal().string();
   const std::string format = RecordingFormat(source);
   TOutputFormat output = ofTable;
-  if (setup.Output() == "csv") output = ofCsv;
-  else if (setup.Output() == "json") output = ofJson;
+  if (setup.Output() == "csv")
+    output = ofCsv;
+  else if (setup.Output() == "json")
+    output = ofJson;
   else if (setup.Output() != "table")
     throw EReadError(file + ": Output '" + setup.Output() + "' is not table, csv or json");
 
@@ -213,8 +217,8 @@ int RunSetup(const std::vector<std::string>& Args) {
   const int last = setup.LastRecord() == 0 ? reader.RecordCount() : setup.LastRecord();
   if (last > reader.RecordCount() || first > last)
     throw EReadError(file + ": records " + std::to_string(first) + " to " + std::to_string(last) +
-                     " are not among the " + std::to_string(reader.RecordCount()) +
-                     " records of " + source);
+                     " are not among the " + std::to_string(reader.RecordCount()) + " records of " +
+                     source);
 
   std::vector<std::unique_ptr<TSpectrumWriter>> writers;
   std::vector<TSpectrumSettings> settings;
@@ -319,7 +323,8 @@ extern const TCommand SaveSetupCommand = {
     "play (named from the form's folder), in the package's own form storage.\n"
     "`vandrel run SETUP.form` plays it again; the form is text and may be edited.\n"
     "\n"
-    "example: vandrel save-setup bearing.form spectrum examples/vibration.sgl --all --window hann\n",
+    "example: vandrel save-setup bearing.form spectrum examples/vibration.sgl --all --window "
+    "hann\n",
     RunSaveSetup,
 };
 

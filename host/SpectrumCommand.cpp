@@ -1,6 +1,8 @@
 // vandrel spectrum: play a signal into a spectrum point, run the spectrum
 // analysis and print its strongest lines, or the whole spectrum as CSV or
 // JSON, and plot it.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -9,8 +11,6 @@
 #include <numbers>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "Command.h"
 #include "FilterOptions.h"
@@ -76,28 +76,46 @@ TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
   };
   while (a.More()) {
     const std::string arg = a.Next();
-    if (a.Is("--demo")) o.Demo = true;
-    else if (a.Is("--all")) o.All = true;
-    else if (a.Is("--csv")) format(fmCsv);
-    else if (a.Is("--json")) format(fmJson);
-    else if (a.Is("--plot")) o.Plot = a.Value();
-    else if (a.Is("--waterfall")) o.Waterfall = true;
+    if (a.Is("--demo"))
+      o.Demo = true;
+    else if (a.Is("--all"))
+      o.All = true;
+    else if (a.Is("--csv"))
+      format(fmCsv);
+    else if (a.Is("--json"))
+      format(fmJson);
+    else if (a.Is("--plot"))
+      o.Plot = a.Value();
+    else if (a.Is("--waterfall"))
+      o.Waterfall = true;
     else if (a.Is("--fmax")) {
       o.PlotMax = ParseFloatOption("highest frequency", a.Value());
       if (!(o.PlotMax > 0)) throw EUsageError("invalid highest frequency (a number above 0)");
-    }
-    else if (a.Is("--dcdump")) o.DCDump = true;
-    else if (a.Is("--record")) o.Record = ParseIntOption("record", a.Value(), 1, 1 << 30), recordGiven = true;
-    else if (a.Is("--lines")) o.Lines = ParseIntOption("line count", a.Value(), 1, 1 << 30);
-    else if (a.Is("--units")) o.Units = a.Value();
-    else if (a.Is("--window")) o.Window = static_cast<TTimeWindow>(ParseEnumOption("window", WindowAlias(a.Value()), TimeWindowNames()));
-    else if (a.Is("--type")) o.Type = static_cast<TSpectrumType>(ParseEnumOption("spectrum type", a.Value(), SpectrumTypeNames()));
-    else if (a.Is("--scale")) o.Scale = ParseFloatOption("scale factor", a.Value());
-    else if (a.Is("--averaging")) o.Averaging = static_cast<TAveraging>(ParseEnumOption("averaging", a.Value(), AveragingNames()));
-    else if (a.Is("--decay")) o.Decay = ParseIntOption("decay", a.Value(), 1, 1 << 30);
-    else if (ParseFilterOption(a, o.Filter, "--filter")) {}
-    else if (a.Is("--span")) {
-      o.Span = static_cast<TLogDBSpan>(ParseEnumOption("decibel span", a.Value(), LogDBSpanNames()));
+    } else if (a.Is("--dcdump"))
+      o.DCDump = true;
+    else if (a.Is("--record"))
+      o.Record = ParseIntOption("record", a.Value(), 1, 1 << 30), recordGiven = true;
+    else if (a.Is("--lines"))
+      o.Lines = ParseIntOption("line count", a.Value(), 1, 1 << 30);
+    else if (a.Is("--units"))
+      o.Units = a.Value();
+    else if (a.Is("--window"))
+      o.Window = static_cast<TTimeWindow>(
+          ParseEnumOption("window", WindowAlias(a.Value()), TimeWindowNames()));
+    else if (a.Is("--type"))
+      o.Type = static_cast<TSpectrumType>(
+          ParseEnumOption("spectrum type", a.Value(), SpectrumTypeNames()));
+    else if (a.Is("--scale"))
+      o.Scale = ParseFloatOption("scale factor", a.Value());
+    else if (a.Is("--averaging"))
+      o.Averaging =
+          static_cast<TAveraging>(ParseEnumOption("averaging", a.Value(), AveragingNames()));
+    else if (a.Is("--decay"))
+      o.Decay = ParseIntOption("decay", a.Value(), 1, 1 << 30);
+    else if (ParseFilterOption(a, o.Filter, "--filter")) {
+    } else if (a.Is("--span")) {
+      o.Span =
+          static_cast<TLogDBSpan>(ParseEnumOption("decibel span", a.Value(), LogDBSpanNames()));
     } else if (a.Is("--db")) {
       // The log types, and "off" for a linear spectrum.
       std::vector<std::string> modes = LogTypeNames();
@@ -114,7 +132,8 @@ TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
     }
   }
   if (o.Demo == !o.File.empty()) throw EUsageError("give either --demo or a recording FILE");
-  if (o.Demo && (o.All || recordGiven)) throw EUsageError("--record and --all need a recording FILE");
+  if (o.Demo && (o.All || recordGiven))
+    throw EUsageError("--record and --all need a recording FILE");
   if (o.All && recordGiven) throw EUsageError("give either --record or --all");
   // The analysis keeps amplitude and phase only; the sign of the real part
   // is lost in the phase's convention, so neither part can be given back.
@@ -269,7 +288,10 @@ int RunFile(const TSpectrumOptions& o) {
   analysis.SetMPoint(&point);
   TRecordFilter filter(o.Filter, point, "spectrum");
   const TSpectrumSettings settings = Settings(o, o.File);
-  TSpectrumWriter out(settings, o.Format == fmCsv ? ofCsv : o.Format == fmJson ? ofJson : ofTable,
+  TSpectrumWriter out(settings,
+                      o.Format == fmCsv    ? ofCsv
+                      : o.Format == fmJson ? ofJson
+                                           : ofTable,
                       o.Lines);
   TSpectrumPlot plot(o, settings);
   const int first = o.All ? 1 : o.Record;
@@ -338,10 +360,14 @@ int RunSpectrum(const std::vector<std::string>& Args) {
   source += ")";
   TSpectrumSettings settings = Settings(o, source);
   settings.Numbered = false;
-  TSpectrumWriter out(settings, o.Format == fmCsv ? ofCsv : o.Format == fmJson ? ofJson : ofTable,
+  TSpectrumWriter out(settings,
+                      o.Format == fmCsv    ? ofCsv
+                      : o.Format == fmJson ? ofJson
+                                           : ofTable,
                       o.Lines);
   int32_t samples = kDemoSamples;
-  if (o.Filter.Given) samples = static_cast<int32_t>(int64_t{samples} / o.Filter.Down * o.Filter.Up);
+  if (o.Filter.Given)
+    samples = static_cast<int32_t>(int64_t{samples} / o.Filter.Down * o.Filter.Up);
   const TSpectrumRecord r = Take(point, 1, samples, 1.0);
   out.Write(r);
   out.Finish();

@@ -36,11 +36,21 @@ std::string JsonString(const std::string& Text) {
   std::string s = "\"";
   for (char c : Text) {
     switch (c) {
-      case '"': s += "\\\""; break;
-      case '\\': s += "\\\\"; break;
-      case '\n': s += "\\n"; break;
-      case '\r': s += "\\r"; break;
-      case '\t': s += "\\t"; break;
+      case '"':
+        s += "\\\"";
+        break;
+      case '\\':
+        s += "\\\\";
+        break;
+      case '\n':
+        s += "\\n";
+        break;
+      case '\r':
+        s += "\\r";
+        break;
+      case '\t':
+        s += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char b[8];
@@ -101,32 +111,37 @@ std::vector<int> StrongestLines(const std::vector<float>& Level, int Count) {
   return peaks;
 }
 
-TSpectrumWriter::TSpectrumWriter(const TSpectrumSettings& Settings, TOutputFormat Format,
-                                 int Lines)
+TSpectrumWriter::TSpectrumWriter(const TSpectrumSettings& Settings, TOutputFormat Format, int Lines)
     : FSettings(Settings), FFormat(Format), FLines(Lines) {
   const TSpectrumSettings& s = FSettings;
   if (FFormat == ofCsv) {
     std::printf("record,frequency_hz,level,unit,phase_deg\n");
   } else if (FFormat == ofJson) {
-    std::printf("{\n  \"source\": %s,\n  \"window\": %s,\n  \"quantity\": %s,\n  \"scale\": %s,\n"
-                "  \"unit\": %s,\n  \"level_unit\": %s,\n  \"db_reference\": %s,\n"
-                "  \"db_span\": %s,\n  \"averaging\": %s,\n"
-                "  \"phase_convention\": \"arctan(im/re) in degrees, -90 to +90\",\n"
-                "  \"records\": [",
-                JsonString(s.Source).c_str(), JsonString(s.Window).c_str(),
-                JsonString(s.Quantity).c_str(), JsonNumber(s.Scale).c_str(),
-                JsonString(s.Unit).c_str(), JsonString(s.LevelUnit).c_str(),
-                s.DbReference.empty() ? "null" : JsonString(s.DbReference).c_str(),
-                s.DbReference.empty() ? "null" : std::to_string(s.DbSpan).c_str(),
-                JsonString(s.Averaging).c_str());
+    std::printf(
+        "{\n  \"source\": %s,\n  \"window\": %s,\n  \"quantity\": %s,\n  \"scale\": %s,\n"
+        "  \"unit\": %s,\n  \"level_unit\": %s,\n  \"db_reference\": %s,\n"
+        "  \"db_span\": %s,\n  \"averaging\": %s,\n"
+        "  \"phase_convention\": \"arctan(im/re) in degrees, -90 to +90\",\n"
+        "  \"records\": [",
+        JsonString(s.Source).c_str(), JsonString(s.Window).c_str(), JsonString(s.Quantity).c_str(),
+        JsonNumber(s.Scale).c_str(), JsonString(s.Unit).c_str(), JsonString(s.LevelUnit).c_str(),
+        s.DbReference.empty() ? "null" : JsonString(s.DbReference).c_str(),
+        s.DbReference.empty() ? "null" : std::to_string(s.DbSpan).c_str(),
+        JsonString(s.Averaging).c_str());
   }
 }
 
 void TSpectrumWriter::Write(const TSpectrumRecord& Record) {
   switch (FFormat) {
-    case ofTable: Table(Record); break;
-    case ofCsv: Csv(Record); break;
-    case ofJson: Json(Record); break;
+    case ofTable:
+      Table(Record);
+      break;
+    case ofCsv:
+      Csv(Record);
+      break;
+    case ofJson:
+      Json(Record);
+      break;
   }
   ++FWritten;
 }
@@ -185,10 +200,11 @@ void TSpectrumWriter::Csv(const TSpectrumRecord& r) {
 }
 
 void TSpectrumWriter::Json(const TSpectrumRecord& r) {
-  std::printf("%s\n    {\"record\": %d, \"samples\": %d, \"padded_length\": %d, \"span_s\": %s, "
-              "\"sample_rate_hz\": %s, \"line_spacing_hz\": %s,\n     \"lines\": [",
-              FWritten > 0 ? "," : "", r.Record, r.Samples, r.Padded, JsonNumber(r.Span).c_str(),
-              JsonNumber(r.SampleRate).c_str(), JsonNumber(r.LineSpacing).c_str());
+  std::printf(
+      "%s\n    {\"record\": %d, \"samples\": %d, \"padded_length\": %d, \"span_s\": %s, "
+      "\"sample_rate_hz\": %s, \"line_spacing_hz\": %s,\n     \"lines\": [",
+      FWritten > 0 ? "," : "", r.Record, r.Samples, r.Padded, JsonNumber(r.Span).c_str(),
+      JsonNumber(r.SampleRate).c_str(), JsonNumber(r.LineSpacing).c_str());
   for (size_t k = 0; k < r.Level.size(); ++k)
     std::printf("%s\n      {\"frequency_hz\": %s, \"level\": %s, \"phase_deg\": %s}",
                 k > 0 ? "," : "", JsonNumber(k * r.LineSpacing).c_str(),

@@ -14,11 +14,11 @@ namespace vandrel::host {
 
 // The analysis settings, the same for every record.
 struct TSpectrumSettings {
-  std::string Source;       // the recording's path, or the demo's description
-  bool Numbered = true;     // records are named by number (false for the demo)
-  std::string Window;       // option spelling ("hanning")
-  int WindowCode = 0;       // its TTimeWindow ordinal, for the window's gains
-  std::string Quantity;     // "peak", "rms" or "power"
+  std::string Source;    // the recording's path, or the demo's description
+  bool Numbered = true;  // records are named by number (false for the demo)
+  std::string Window;    // option spelling ("hanning")
+  int WindowCode = 0;    // its TTimeWindow ordinal, for the window's gains
+  std::string Quantity;  // "peak", "rms" or "power"
   double Scale = 1;
   std::string Unit;         // the sensor's unit
   std::string LevelUnit;    // the unit of the levels ("mm/s peak", "dB re 1 mm/s")

@@ -25,10 +25,18 @@ std::string Escape(const std::string& s) {
   std::string out;
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
       default:
         // Control characters are not allowed in XML 1.0 text.
         if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
@@ -157,9 +165,9 @@ void WritePlotSvg(const TPlot& Plot, const std::string& File) {
   }
   o << "<rect class=\"frame\" x=\"" << Num(kLeft) << "\" y=\"" << Num(kTop) << "\" width=\""
     << Num(kPlotW) << "\" height=\"" << Num(kPlotH) << "\" fill=\"none\"/>\n"
-    << "<text class=\"xlabel\" x=\"" << Num(kLeft + kPlotW / 2) << "\" y=\""
-    << Num(kHeight - 18) << "\" text-anchor=\"middle\" stroke=\"none\" font-size=\"14\">"
-    << Escape(Plot.XLabel) << "</text>\n"
+    << "<text class=\"xlabel\" x=\"" << Num(kLeft + kPlotW / 2) << "\" y=\"" << Num(kHeight - 18)
+    << "\" text-anchor=\"middle\" stroke=\"none\" font-size=\"14\">" << Escape(Plot.XLabel)
+    << "</text>\n"
     << "<text class=\"ylabel\" transform=\"translate(22 " << Num(kTop + kPlotH / 2)
     << ") rotate(-90)\" text-anchor=\"middle\" stroke=\"none\" font-size=\"14\">"
     << Escape(Plot.YLabel) << "</text>\n"

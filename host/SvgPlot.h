@@ -8,8 +8,8 @@
 namespace vandrel::host {
 
 struct TPlotSeries {
-  std::string Label;          // legend text
-  std::vector<double> X, Y;   // equal lengths; non-finite points are left out
+  std::string Label;         // legend text
+  std::vector<double> X, Y;  // equal lengths; non-finite points are left out
 };
 
 // A horizontal band behind the traces (an alarm zone), from Low to High in

@@ -27,7 +27,6 @@ std::vector<TRegisteredClass>& Registry() {
   return classes;
 }
 
-
 }  // namespace
 
 void RegisterClass(const TClassInfo& AClass) {

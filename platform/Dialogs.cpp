@@ -9,19 +9,24 @@ namespace {
 
 const char* TypeCaption(TMsgDlgType t) {
   switch (t) {
-    case mtWarning: return "Warning";
-    case mtError: return "Error";
-    case mtInformation: return "Information";
-    case mtConfirmation: return "Confirm";
-    default: return "Message";
+    case mtWarning:
+      return "Warning";
+    case mtError:
+      return "Error";
+    case mtInformation:
+      return "Information";
+    case mtConfirmation:
+      return "Confirm";
+    default:
+      return "Message";
   }
 }
 
 // The answer that lets processing go on.
 int ContinuingAnswer(TMsgDlgButtons Buttons) {
   static const std::pair<TMsgDlgBtn, TModalResult> preference[] = {
-      {mbOK, mrOk}, {mbYes, mrYes}, {mbIgnore, mrIgnore}, {mbRetry, mrRetry},
-      {mbCancel, mrCancel}, {mbNo, mrNo}, {mbAbort, mrAbort}};
+      {mbOK, mrOk},         {mbYes, mrYes}, {mbIgnore, mrIgnore}, {mbRetry, mrRetry},
+      {mbCancel, mrCancel}, {mbNo, mrNo},   {mbAbort, mrAbort}};
   for (auto [btn, result] : preference)
     if (Buttons & MsgDlgButton(btn)) return result;
   return mrOk;

@@ -25,7 +25,6 @@ namespace {
 // Deeper trees are refused rather than risking the stack on a hostile form.
 constexpr int kMaxDepth = 256;
 
-
 bool IsIdentStart(char c) {
   return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
 }

@@ -30,7 +30,9 @@ bool IsLoaded(const TPackage* Package) {
 }
 
 // A name from a package's tables, which may be missing.
-bool SameText(const char* a, const std::string& b) { return a != nullptr && vandrel::SameText(a, b); }
+bool SameText(const char* a, const std::string& b) {
+  return a != nullptr && vandrel::SameText(a, b);
+}
 
 // Function pointers from dlsym: POSIX guarantees the conversion.
 template <class F>

@@ -17,7 +17,6 @@ std::vector<TPalettePage>& Pages() {
   return pages;
 }
 
-
 bool OnPalette(const TClassInfo* C) {
   for (const TPalettePage& p : Pages())
     for (const TPaletteEntry& e : p.Entries)

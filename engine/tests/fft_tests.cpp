@@ -384,8 +384,8 @@ TEST(RealFft, EveryBuildMatchesTheReferenceSteps) {
           kvxRealFftSteps(kvxFftReference, ctx, x.data(), want.data(), order, forward, perm);
           kvxRealFftSteps(*kvxFftBuilds[b], ctx, x.data(), got.data(), order, forward, perm);
           ASSERT_EQ(0, std::memcmp(want.data(), got.data(), sizeof(float) * n))
-              << kvxFftBuilds[b]->name << " order " << order << " forward " << forward
-              << " perm " << perm;
+              << kvxFftBuilds[b]->name << " order " << order << " forward " << forward << " perm "
+              << perm;
         }
     }
   }

@@ -31,9 +31,9 @@ TEST(Library, ExportsTheOperationsAndTheirTwinsOnly) {
   }
   ASSERT_EQ(pclose(pipe), 0);
   std::set<std::string> want;
-  for (const char* op : {"kvxsRealFftlNip", "kvxsFirInit", "kvxsFirInitMr", "kvxFirFree", "kvxsFir",
-                         "kvxsbFir", "kvxsRandUniInit", "kvxsbRandUni", "kvxsRandGausInit",
-                         "kvxsbRandGaus"}) {
+  for (const char* op :
+       {"kvxsRealFftlNip", "kvxsFirInit", "kvxsFirInitMr", "kvxFirFree", "kvxsFir", "kvxsbFir",
+        "kvxsRandUniInit", "kvxsbRandUni", "kvxsRandGausInit", "kvxsbRandGaus"}) {
     want.insert(op);
     want.insert(std::string("d") + op);
   }

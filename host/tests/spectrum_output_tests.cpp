@@ -35,10 +35,11 @@ class SpectrumOutputTest : public ::testing::Test {
     FDir = std::filesystem::temp_directory_path() /
            ("vandrel_out_" + std::to_string(std::random_device{}()) + "_" + info->name());
     std::filesystem::create_directories(FDir);
-    FPrevious = SetMessageDlgHandler([this](const std::string& Msg, TMsgDlgType, TMsgDlgButtons, int) {
-      FMessages.push_back(Msg);
-      return static_cast<int>(mrOk);
-    });
+    FPrevious =
+        SetMessageDlgHandler([this](const std::string& Msg, TMsgDlgType, TMsgDlgButtons, int) {
+          FMessages.push_back(Msg);
+          return static_cast<int>(mrOk);
+        });
   }
   void TearDown() override {
     SetMessageDlgHandler(FPrevious);
@@ -67,7 +68,8 @@ class SpectrumOutputTest : public ::testing::Test {
   // A sine of Frequency Hz and amplitude 1 over n samples spanning Span s.
   static std::vector<float> Sine(int n, double Span, double Frequency) {
     std::vector<float> v(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) v[j] = static_cast<float>(std::sin(2 * kPi * Frequency * Span * j / n));
+    for (int j = 0; j < n; ++j)
+      v[j] = static_cast<float>(std::sin(2 * kPi * Frequency * Span * j / n));
     return v;
   }
 
@@ -98,8 +100,8 @@ TEST_F(SpectrumOutputTest, RecordsOfAnyLengthShowTheirToneAtItsFrequency) {
     int Samples;
     double Span, Frequency;
   };
-  const Case cases[] = {{1000, 1, 100}, {1500, 1, 100}, {1024, 1, 100}, {777, 0.3, 250},
-                        {3000, 2, 37.5}, {5, 1, 1}};
+  const Case cases[] = {{1000, 1, 100},  {1500, 1, 100},  {1024, 1, 100},
+                        {777, 0.3, 250}, {3000, 2, 37.5}, {5, 1, 1}};
   for (const char* ext : {".sgl", ".bin", ".dat"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(ext) + " " + std::to_string(c.Samples));
@@ -179,8 +181,11 @@ TEST_F(SpectrumOutputTest, TruncatedRecordingsAreReported) {
   // A ".dat" recording whose second data line ends the file, and one whose
   // record has fewer codes than its count.
   const std::string good = "a,b,4,x,0.001,y,z,1,0,16385,16386,16387,16388";
-  std::ofstream(Path("cut.dat"), std::ios::binary) << "h\r\nc\r\n" << good << "\r\nend\r\nh\r\nc\r\na,b,4,x,0.001,y,z,1,0,1638";
-  std::ofstream(Path("short.dat"), std::ios::binary) << "h\r\nc\r\na,b,4,x,0.001,y,z,1,0,16385,16386\r\nend\r\n";
+  std::ofstream(Path("cut.dat"), std::ios::binary)
+      << "h\r\nc\r\n"
+      << good << "\r\nend\r\nh\r\nc\r\na,b,4,x,0.001,y,z,1,0,1638";
+  std::ofstream(Path("short.dat"), std::ios::binary)
+      << "h\r\nc\r\na,b,4,x,0.001,y,z,1,0,16385,16386\r\nend\r\n";
 
   TSpectrumPoint point;
   TFileStoring reader;
@@ -199,7 +204,9 @@ TEST_F(SpectrumOutputTest, TruncatedRecordingsAreReported) {
     SCOPED_TRACE(file);
     EXPECT_NE(Run("spectrum " + Path(file) + " --all", &out, &err), 0) << err;
     EXPECT_NE(Run("monitor " + Path(file) + " --warning 1 --alarm 2", &out, &err), 0) << err;
-    EXPECT_NE(Run("filter " + Path(file) + " " + Path("out.sgl") + " --type lowpass --centre 10 --transition1 5"), 0);
+    EXPECT_NE(Run("filter " + Path(file) + " " + Path("out.sgl") +
+                  " --type lowpass --centre 10 --transition1 5"),
+              0);
     EXPECT_FALSE(std::filesystem::exists(Path("out.sgl")));
   }
 }
@@ -225,7 +232,10 @@ bool IsNumber(const std::string& Text) {
 
 TEST_F(SpectrumOutputTest, CsvIsOneHeaderRowAndNumericColumns) {
   std::string out;
-  ASSERT_EQ(Run(std::string("spectrum ") + VANDREL_EXAMPLE + " --all --csv --window hann --units mm/s", &out), 0);
+  ASSERT_EQ(
+      Run(std::string("spectrum ") + VANDREL_EXAMPLE + " --all --csv --window hann --units mm/s",
+          &out),
+      0);
   std::istringstream lines(out);
   std::string line;
   ASSERT_TRUE(std::getline(lines, line));
@@ -309,10 +319,12 @@ class TJsonChecker {
     } else {
       const size_t start = p;
       if (s[p] == '-') ++p;
-      if (p < s.size() && s[p] == '0') ++p;
+      if (p < s.size() && s[p] == '0')
+        ++p;
       else if (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p])))
         while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) ++p;
-      else return Fail();
+      else
+        return Fail();
       if (p < s.size() && s[p] == '.') {
         ++p;
         if (p >= s.size() || !std::isdigit(static_cast<unsigned char>(s[p]))) return Fail();
@@ -335,7 +347,9 @@ class TJsonChecker {
 
 TEST_F(SpectrumOutputTest, JsonParsesWithTheHeaderFactsAsFields) {
   std::string out;
-  ASSERT_EQ(Run(std::string("spectrum ") + VANDREL_EXAMPLE + " --record 2 --json --db absolute", &out), 0);
+  ASSERT_EQ(
+      Run(std::string("spectrum ") + VANDREL_EXAMPLE + " --record 2 --json --db absolute", &out),
+      0);
   TJsonChecker json(out);
   ASSERT_TRUE(json.Valid()) << out.substr(0, 400);
   for (const char* key : {"window", "quantity", "unit", "db_reference", "records", "samples",

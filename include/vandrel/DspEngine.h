@@ -96,14 +96,14 @@ static_assert(sizeof(TKvxFourierTrOptions) == 2);
 // releases them) and the noise generators (block calls continue one
 // sequence). Their parameter lists are checked against the binding's at
 // compile time.
+using ::kvxFirFree;
+using ::kvxsbFir;
+using ::kvxsbRandGaus;
+using ::kvxsbRandUni;
+using ::kvxsFir;
 using ::kvxsFirInit;
 using ::kvxsFirInitMr;
-using ::kvxFirFree;
-using ::kvxsFir;
-using ::kvxsbFir;
-using ::kvxsRandUniInit;
-using ::kvxsbRandUni;
 using ::kvxsRandGausInit;
-using ::kvxsbRandGaus;
+using ::kvxsRandUniInit;
 
 }  // namespace vandrel

@@ -29,9 +29,9 @@
 
 #include "vandrel/Export.h"
 #include "vandrel/MeasuringPoint.h"
+#include "vandrel/Storing/RecordingWriter.h"
 #include "vandrel/platform/Component.h"
 #include "vandrel/platform/List.h"
-#include "vandrel/Storing/RecordingWriter.h"
 
 namespace vandrel {
 

@@ -184,8 +184,8 @@ void SeparateHalves(float* data, int64_t nc, double c1, double c2, int64_t k0, i
       const __m512d sum = _mm512_add_pd(p, q);
       const __m512d dif = _mm512_sub_pd(p, q);
       const __m512d h1 = _mm512_mul_pd(wc1, _mm512_mask_blend_pd(0xAA, sum, dif));
-      const __m512d x = _mm512_mask_blend_pd(0xAA, _mm512_permute_pd(sum, 0x55),
-                                             _mm512_permute_pd(dif, 0x55));
+      const __m512d x =
+          _mm512_mask_blend_pd(0xAA, _mm512_permute_pd(sum, 0x55), _mm512_permute_pd(dif, 0x55));
       const __m512d h2 = _mm512_mul_pd(wc2, x);
       const __m512d wr = _mm512_loadu_pd(twr2 + 2 * u);
       const __m512d wi = _mm512_loadu_pd(twi2 + 2 * u);
@@ -229,8 +229,7 @@ void SeparateHalves(float* data, int64_t nc, double c1, double c2, int64_t k0, i
   // dirty upper halves then slow every later SSE instruction of the process
   // (libm's cosine, for one, runs at half speed).
   _mm256_zeroupper();
-  if (u < len)
-    SeparateHalvesScalar(data, nc, c1, c2, k0 + u, len - u, twr2 + 2 * u, twi2 + 2 * u);
+  if (u < len) SeparateHalvesScalar(data, nc, c1, c2, k0 + u, len - u, twr2 + 2 * u, twi2 + 2 * u);
 }
 #else
 void SeparateHalves(float* data, int64_t nc, double c1, double c2, int64_t k0, int64_t len,
@@ -374,7 +373,8 @@ void NegativeLags(int64_t n, const float* x, float* out, int64_t lag0, int64_t c
 #include "Elementary_impl.h"
 
 void Cosines(int64_t count, const double* x, double* out) {
-  ForEachVector(count, [&](int64_t i, int64_t len) { StoreD(out + i, Cos(LoadD(x + i, len)), len); });
+  ForEachVector(count,
+                [&](int64_t i, int64_t len) { StoreD(out + i, Cos(LoadD(x + i, len)), len); });
 }
 
 void SinesCosines(int64_t count, const double* x, double* s, double* c) {
@@ -421,11 +421,20 @@ void CosineWindowT(int64_t n, float* data) {
 template <bool kPowerOfTwo>
 void CosineWindowN(int window, int64_t n, float* data) {
   switch (window) {
-    case 1: CosineWindowT<1, kPowerOfTwo>(n, data); break;
-    case 2: CosineWindowT<2, kPowerOfTwo>(n, data); break;
-    case 3: CosineWindowT<3, kPowerOfTwo>(n, data); break;
-    case 5: CosineWindowT<5, kPowerOfTwo>(n, data); break;
-    default: break;
+    case 1:
+      CosineWindowT<1, kPowerOfTwo>(n, data);
+      break;
+    case 2:
+      CosineWindowT<2, kPowerOfTwo>(n, data);
+      break;
+    case 3:
+      CosineWindowT<3, kPowerOfTwo>(n, data);
+      break;
+    case 5:
+      CosineWindowT<5, kPowerOfTwo>(n, data);
+      break;
+    default:
+      break;
   }
 }
 
@@ -646,16 +655,14 @@ inline float FirstZeroIfZero(int64_t n, const float* data, float r) {
 float FindMaxA(int64_t n, const float* data) {
   const float start = data[0];
   if (start != start) return start;
-  const float r =
-      SequentialExtreme(n, data, start, [](auto x, auto m) { return x > m; });
+  const float r = SequentialExtreme(n, data, start, [](auto x, auto m) { return x > m; });
   return FirstZeroIfZero(n, data, r);
 }
 
 float FindMinA(int64_t n, const float* data) {
   const float start = data[0];
   if (start != start) return start;
-  const float r =
-      SequentialExtreme(n, data, start, [](auto x, auto m) { return x < m; });
+  const float r = SequentialExtreme(n, data, start, [](auto x, auto m) { return x < m; });
   return FirstZeroIfZero(n, data, r);
 }
 

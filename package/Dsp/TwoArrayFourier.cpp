@@ -144,8 +144,7 @@ void Dft(int n, const float* x, float* re, float* im) {
     float si = im[k];
     for (int64_t j0 = 0; j0 < 2 * nc; j0 += kChunk) {
       const int64_t len = std::min(kChunk, 2 * nc - j0);
-      for (int64_t t = 0; t < len; ++t)
-        phi[t] = ToSingle(kw * static_cast<double>(j0 + t) / 2.0);
+      for (int64_t t = 0; t < len; ++t) phi[t] = ToSingle(kw * static_cast<double>(j0 + t) / 2.0);
       sinesCosines(len, phi, sines, cosines);
       for (int64_t t = 0; t < len; ++t) {
         const double xj = x[j0 + t];

@@ -24,13 +24,20 @@ void ApplyWeights(int n, float* data, Weight w) {
 
 float dsp_detail::WindowCorrection(int window) {
   switch (window) {
-    case 1: return 2.0f;        // Hanning
-    case 2: return 1.8518518f;  // Hamming, nearest to 1 / 0.54
-    case 3: return 3.5579097f;  // flat top, nearest to 1 / 0.2810639
-    case 4: return 2.0f;        // Bartlett
-    case 5: return 2.3809524f;  // Blackman, nearest to 1 / 0.42
-    case 6: return 2.5583262f;  // exponential
-    default: return 1.0f;
+    case 1:
+      return 2.0f;  // Hanning
+    case 2:
+      return 1.8518518f;  // Hamming, nearest to 1 / 0.54
+    case 3:
+      return 3.5579097f;  // flat top, nearest to 1 / 0.2810639
+    case 4:
+      return 2.0f;  // Bartlett
+    case 5:
+      return 2.3809524f;  // Blackman, nearest to 1 / 0.42
+    case 6:
+      return 2.5583262f;  // exponential
+    default:
+      return 1.0f;
   }
 }
 

@@ -19,9 +19,8 @@ using vandrel::UniformRandState;
 }  // namespace
 
 // Field `field` is number `index` of `Record`, `unit` bytes per field.
-#define VANDREL_FIELD_AT(Record, field, index, unit)                         \
-  static_assert(offsetof(Record, field) == (index) * (unit) &&               \
-                    sizeof(Record::field) == (unit),                         \
+#define VANDREL_FIELD_AT(Record, field, index, unit)                                            \
+  static_assert(offsetof(Record, field) == (index) * (unit) && sizeof(Record::field) == (unit), \
                 #Record "." #field " is not where the binding expects it")
 
 static_assert(sizeof(FirState) == 16 * sizeof(void*));
@@ -72,10 +71,10 @@ static_assert(std::is_same_v<decltype(UniformRandState::center), float> &&
               std::is_same_v<decltype(GaussRandState::spare), float>);
 
 // The nine entry points, each with the parameter list the binding calls.
-#define VANDREL_SIGNATURE(name, ...)                                             \
-  static_assert(std::is_same_v<decltype(&vandrel::name), __VA_ARGS__> &&        \
-                    &vandrel::name == &::name,                                  \
-                #name " differs from the binding's declaration")
+#define VANDREL_SIGNATURE(name, ...)                                                      \
+  static_assert(                                                                          \
+      std::is_same_v<decltype(&vandrel::name), __VA_ARGS__> && &vandrel::name == &::name, \
+      #name " differs from the binding's declaration")
 
 VANDREL_SIGNATURE(kvxsFirInit, void (*)(const float*, ArrayIndex, const float*, FirState*));
 VANDREL_SIGNATURE(kvxsFirInitMr, void (*)(const float*, ArrayIndex, const float*, int32_t, int32_t,

@@ -10,7 +10,8 @@ constexpr int32_t kLargestRequest = 200000000;
 }
 
 const TClassInfo& TSpectrumPoint::StaticClassInfo() {
-  static const TClassInfo Info = MakeClassInfo<TSpectrumPoint, TMeasuringPoint>("TSpectrumPoint", {});
+  static const TClassInfo Info =
+      MakeClassInfo<TSpectrumPoint, TMeasuringPoint>("TSpectrumPoint", {});
   return Info;
 }
 

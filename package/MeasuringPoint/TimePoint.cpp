@@ -11,7 +11,9 @@ TTimePoint::TTimePoint(TComponent* AOwner) : TMeasuringPoint(AOwner) {
   FTimeSignal = std::make_unique<TTImeSignal>();
 }
 
-TTimePoint::~TTimePoint() { FTimeSignal.reset(); }
+TTimePoint::~TTimePoint() {
+  FTimeSignal.reset();
+}
 
 void TTimePoint::SetSampleTime(float Value) {
   FSampleTime = Value;

@@ -9,7 +9,9 @@ namespace vandrel {
 
 namespace {
 
-float NonNegative(float Value) { return Value >= 0 ? Value : 0.0f; }
+float NonNegative(float Value) {
+  return Value >= 0 ? Value : 0.0f;
+}
 
 }  // namespace
 
@@ -53,9 +55,15 @@ const TClassInfo& TAlarmMonitor::StaticClassInfo() {
 
 TAlarmMonitor::TAlarmMonitor(TComponent* AOwner) : TComponent(AOwner) {}
 
-void TAlarmMonitor::SetHysteresis(float Value) { FHysteresis = NonNegative(Value); }
-void TAlarmMonitor::SetOnDelay(float Value) { FOnDelay = NonNegative(Value); }
-void TAlarmMonitor::SetOffDelay(float Value) { FOffDelay = NonNegative(Value); }
+void TAlarmMonitor::SetHysteresis(float Value) {
+  FHysteresis = NonNegative(Value);
+}
+void TAlarmMonitor::SetOnDelay(float Value) {
+  FOnDelay = NonNegative(Value);
+}
+void TAlarmMonitor::SetOffDelay(float Value) {
+  FOffDelay = NonNegative(Value);
+}
 
 void TAlarmMonitor::SetDelayUnit(TDelayUnit Value) {
   FDelayUnit = Value == duSeconds ? duSeconds : duEvaluations;
@@ -89,7 +97,9 @@ void TAlarmMonitor::Reset() {
   RestartRuns();
 }
 
-void TAlarmMonitor::Acknowledge() { FLatched = alGreen; }
+void TAlarmMonitor::Acknowledge() {
+  FLatched = alGreen;
+}
 
 TAlarmLevel TAlarmMonitor::Level() const {
   return FLatching ? std::max(FLatched, FLive) : FLive;

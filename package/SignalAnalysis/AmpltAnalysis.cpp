@@ -14,7 +14,9 @@ namespace {
 
 // Storage that an analysis run allocates and releases; a failed allocation
 // surfaces as EOutOfMemory before anything of the point has been touched.
-std::unique_ptr<float[]> WorkBuffer(size_t count) { return AllocFloats(count); }
+std::unique_ptr<float[]> WorkBuffer(size_t count) {
+  return AllocFloats(count);
+}
 
 using dsp_detail::IsPowerOfTwo;
 
@@ -189,9 +191,8 @@ void TAmpltAnalysis::AnalyzeData() {
       std::memcpy(FAverage.data(), a, count * sizeof(float));
       std::memcpy(phase, p, count * sizeof(float));
     } else {
-      const float w = FAveraging == avInfiniteLinear
-                          ? static_cast<float>(FAveragedSpectrum + 1.0)
-                          : static_cast<float>(FExponentialDecay);
+      const float w = FAveraging == avInfiniteLinear ? static_cast<float>(FAveragedSpectrum + 1.0)
+                                                     : static_cast<float>(FExponentialDecay);
       const double keep = static_cast<double>(w) - 1;
       float* avg = FAverage.data();
       for (size_t i = 0; i < count; ++i) {

@@ -5,13 +5,16 @@ namespace vandrel {
 const TClassInfo& TAnalysis::StaticClassInfo() {
   using C = TAnalysis;
   static const TClassInfo Info = MakeClassInfo<C, TComponent>(
-      "TAnalysis", {ReadOnlyProperty("Dirty", &C::Dirty), Property("Active", &C::Active, &C::SetActive)});
+      "TAnalysis",
+      {ReadOnlyProperty("Dirty", &C::Dirty), Property("Active", &C::Active, &C::SetActive)});
   return Info;
 }
 
 TAnalysis::TAnalysis(TComponent* AOwner) : TComponent(AOwner) {}
 
-void TAnalysis::AnalyzeData() { throw EAbstractError(); }
+void TAnalysis::AnalyzeData() {
+  throw EAbstractError();
+}
 
 const TClassInfo& TAnalysisList::StaticClassInfo() {
   static const TClassInfo Info = MakeClassInfo<TAnalysisList, TComponent>("TAnalysisList", {});
@@ -47,8 +50,12 @@ const TClassInfo& TEvents::StaticClassInfo() {
   return Info;
 }
 
-void TEvents::Detect() { throw EAbstractError(); }
-void TEvents::React() { throw EAbstractError(); }
+void TEvents::Detect() {
+  throw EAbstractError();
+}
+void TEvents::React() {
+  throw EAbstractError();
+}
 
 const TClassInfo& TAmpltEvent::StaticClassInfo() {
   static const TClassInfo Info = MakeClassInfo<TAmpltEvent, TEvents>("TAmpltEvent", {});

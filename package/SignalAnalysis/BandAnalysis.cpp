@@ -10,7 +10,9 @@ using analysis_detail::Relink;
 
 namespace {
 
-float NonNegative(float Value) { return Value >= 0 ? Value : 0.0f; }
+float NonNegative(float Value) {
+  return Value >= 0 ? Value : 0.0f;
+}
 
 }  // namespace
 
@@ -61,9 +63,15 @@ bool TBandAnalysis::RefersTo(const TComponent* AComponent) const {
          TSValueAnalysis::RefersTo(AComponent);
 }
 
-void TBandAnalysis::SetLowFrequency(float Value) { FLowFrequency = NonNegative(Value); }
-void TBandAnalysis::SetHighFrequency(float Value) { FHighFrequency = NonNegative(Value); }
-void TBandAnalysis::SetCutOffFrequency(float Value) { FCutOffFrequency = NonNegative(Value); }
+void TBandAnalysis::SetLowFrequency(float Value) {
+  FLowFrequency = NonNegative(Value);
+}
+void TBandAnalysis::SetHighFrequency(float Value) {
+  FHighFrequency = NonNegative(Value);
+}
+void TBandAnalysis::SetCutOffFrequency(float Value) {
+  FCutOffFrequency = NonNegative(Value);
+}
 
 void TBandAnalysis::SetIntegration(TIntegration Value) {
   FIntegration = Value >= inNone && Value <= inTwice ? Value : inNone;

@@ -11,7 +11,9 @@ namespace vandrel {
 
 namespace {
 
-float NonNegative(float Value) { return Value >= 0 ? Value : 0.0f; }
+float NonNegative(float Value) {
+  return Value >= 0 ? Value : 0.0f;
+}
 
 }  // namespace
 
@@ -196,6 +198,8 @@ void TEnvelopeAnalysis::AnalyzeData() {
   FDirty = false;
 }
 
-TSpectrumFacts TEnvelopeAnalysis::Describe() const { return DescribeSpectrum(*FSpectrum); }
+TSpectrumFacts TEnvelopeAnalysis::Describe() const {
+  return DescribeSpectrum(*FSpectrum);
+}
 
 }  // namespace vandrel

@@ -42,13 +42,12 @@ const TClassInfo& TSValueAnalysis::StaticClassInfo() {
   // The settings and links are stored so that a saved chain comes back as it
   // was; Value, a result, is not. No storage defaults: everything is written.
   static const TClassInfo Info = MakeClassInfo<C, TAnalysis>(
-      "TSValueAnalysis",
-      {
-          Property("Minimum", &C::Minimum, &C::SetMinimum),
-          Property("OutputString", &C::OutputString, &C::SetOutputString),
-          Property("MPoint", &C::MPoint, &C::SetMPoint),
-          Property("Precision", &C::Precision, &C::SetPrecision),
-      });
+      "TSValueAnalysis", {
+                             Property("Minimum", &C::Minimum, &C::SetMinimum),
+                             Property("OutputString", &C::OutputString, &C::SetOutputString),
+                             Property("MPoint", &C::MPoint, &C::SetMPoint),
+                             Property("Precision", &C::Precision, &C::SetPrecision),
+                         });
   return Info;
 }
 
@@ -164,11 +163,10 @@ void TRMSAnalysis::AnalyzeData() {
 const TClassInfo& TPEAKAnalysis::StaticClassInfo() {
   using C = TPEAKAnalysis;
   static const TClassInfo Info = MakeClassInfo<C, TSValueAnalysis>(
-      "TPEAKAnalysis",
-      {
-          Property("MeanAnalysis", &C::MeanAnalysis, &C::SetMeanAnalysis),
-          Property("PeakAbs", &C::PeakAbs, &C::SetPeakAbs),
-      });
+      "TPEAKAnalysis", {
+                           Property("MeanAnalysis", &C::MeanAnalysis, &C::SetMeanAnalysis),
+                           Property("PeakAbs", &C::PeakAbs, &C::SetPeakAbs),
+                       });
   return Info;
 }
 
@@ -201,11 +199,10 @@ void TPEAKAnalysis::AnalyzeData() {
 const TClassInfo& TCRESTAnalysis::StaticClassInfo() {
   using C = TCRESTAnalysis;
   static const TClassInfo Info = MakeClassInfo<C, TSValueAnalysis>(
-      "TCRESTAnalysis",
-      {
-          Property("PeakAnalysis", &C::PeakAnalysis, &C::SetPeakAnalysis),
-          Property("RMSAnalysis", &C::RMSAnalysis, &C::SetRMSAnalysis),
-      });
+      "TCRESTAnalysis", {
+                            Property("PeakAnalysis", &C::PeakAnalysis, &C::SetPeakAnalysis),
+                            Property("RMSAnalysis", &C::RMSAnalysis, &C::SetRMSAnalysis),
+                        });
   return Info;
 }
 

@@ -25,20 +25,27 @@ float WindowWeight(TTimeWindow Window, int64_t I, int64_t N) {
   const double phi = 2 * std::numbers::pi * static_cast<double>(I) / static_cast<double>(N);
   double w = 1;
   switch (Window) {
-    case wtHanning: w = 0.5 * (1 - std::cos(phi)); break;
-    case wtHamming: w = 0.54 - 0.46 * std::cos(phi); break;
+    case wtHanning:
+      w = 0.5 * (1 - std::cos(phi));
+      break;
+    case wtHamming:
+      w = 0.54 - 0.46 * std::cos(phi);
+      break;
     case wtFlatTop:
       w = 0.2810639 - 0.5208972 * std::cos(phi) + 0.1980399 * std::cos(2 * phi);
       break;
     case wtBartlet:
       w = 1.0 - std::fabs(static_cast<double>(2 * I - N) / static_cast<double>(N));
       break;
-    case wtBlackman: w = 0.42 - 0.5 * std::cos(phi) + 0.08 * std::cos(2 * phi); break;
+    case wtBlackman:
+      w = 0.42 - 0.5 * std::cos(phi) + 0.08 * std::cos(2 * phi);
+      break;
     case wtExponent:
       w = N > 1 ? std::exp(static_cast<double>(I) * std::log(0.01) / static_cast<double>(N - 1))
                 : 1.0;
       break;
-    default: break;
+    default:
+      break;
   }
   return static_cast<float>(w);
 }
@@ -74,7 +81,7 @@ std::string SpectrumUnit(TSpectrumQuantity Quantity, const std::string& SensorUn
 
 namespace {
 
-const char* const kWindowWords[] = {"rectangular", "Hanning", "Hamming", "flat-top",
+const char* const kWindowWords[] = {"rectangular", "Hanning",  "Hamming",    "flat-top",
                                     "Bartlett",    "Blackman", "exponential"};
 const char* const kQuantityWords[] = {"peak", "RMS", "power", "density"};
 
@@ -82,10 +89,14 @@ const char* const kQuantityWords[] = {"peak", "RMS", "power", "density"};
 // bandwidth is divided out.
 double LineMeanSquare(TSpectrumQuantity Quantity, double Value) {
   switch (Quantity) {
-    case sqPeak: return Value * Value / 2;
-    case sqRMS: return Value * Value;
-    case sqPower: return Value / 2;
-    case sqDensity: return Value;
+    case sqPeak:
+      return Value * Value / 2;
+    case sqRMS:
+      return Value * Value;
+    case sqPower:
+      return Value / 2;
+    case sqDensity:
+      return Value;
   }
   return 0;
 }
@@ -98,10 +109,10 @@ std::string TSpectrumFacts::ToString() const {
   std::snprintf(text, sizeof text,
                 "%s in %s; %s window (coherent gain %.4g, noise bandwidth %.4g lines = %.4g Hz); "
                 "%d lines of %.6g Hz from %d samples; scale %.6g; %u average%s; ",
-                kQuantityWords[q], Unit.c_str(), kWindowWords[Window.Window],
-                Window.CoherentGain, Window.NoiseBandwidthLines, NoiseBandwidthHz,
-                static_cast<int>(Lines), LineSpacing, static_cast<int>(SegmentLength),
-                ScaleFactor, static_cast<unsigned>(Averages), Averages == 1 ? "" : "s");
+                kQuantityWords[q], Unit.c_str(), kWindowWords[Window.Window], Window.CoherentGain,
+                Window.NoiseBandwidthLines, NoiseBandwidthHz, static_cast<int>(Lines), LineSpacing,
+                static_cast<int>(SegmentLength), ScaleFactor, static_cast<unsigned>(Averages),
+                Averages == 1 ? "" : "s");
   std::string s = text;
   if (!Decibel) {
     s += "linear";
@@ -117,9 +128,15 @@ std::string TSpectrumFacts::ToString() const {
 TSpectrumFacts DescribeSpectrum(const TAmpltAnalysis& Analysis) {
   TSpectrumFacts f;
   switch (Analysis.SpectrumType()) {
-    case atRMS: f.Quantity = sqRMS; break;
-    case atPower: f.Quantity = sqPower; break;
-    default: f.Quantity = sqPeak; break;
+    case atRMS:
+      f.Quantity = sqRMS;
+      break;
+    case atPower:
+      f.Quantity = sqPower;
+      break;
+    default:
+      f.Quantity = sqPeak;
+      break;
   }
   const TSpectrumPoint* point = Analysis.MPoint();
   f.Unit = SpectrumUnit(f.Quantity, point != nullptr ? point->SensorUnits() : std::string());

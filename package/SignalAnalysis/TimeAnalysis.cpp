@@ -16,13 +16,12 @@ const TClassInfo& TTimeAnalysis::StaticClassInfo() {
   // Stored so that a saved setup (a TTimeList's members included) comes back
   // as it was; no storage defaults, every setting is written.
   static const TClassInfo Info = MakeClassInfo<C, TAnalysis>(
-      "TTimeAnalysis",
-      {
-          Property("mSecs", &C::mSecs, &C::SetmSecs),
-          Property("ScaleFactor", &C::ScaleFactor, &C::SetScaleFactor),
-          Property("MPoint", &C::MPoint, &C::SetMPoint),
-          EnumProperty("Window", &C::Window, &C::SetWindow, TimeWindowNames()),
-      });
+      "TTimeAnalysis", {
+                           Property("mSecs", &C::mSecs, &C::SetmSecs),
+                           Property("ScaleFactor", &C::ScaleFactor, &C::SetScaleFactor),
+                           Property("MPoint", &C::MPoint, &C::SetMPoint),
+                           EnumProperty("Window", &C::Window, &C::SetWindow, TimeWindowNames()),
+                       });
   return Info;
 }
 
@@ -76,8 +75,8 @@ void TTimeAnalysis::AnalyzeData() {
 
 const TClassInfo& TAutoCorrAnalysis::StaticClassInfo() {
   using C = TAutoCorrAnalysis;
-  static const TClassInfo Info =
-      MakeClassInfo<C, TAnalysis>("TAutoCorrAnalysis", {Property("MPoint", &C::MPoint, &C::SetMPoint)});
+  static const TClassInfo Info = MakeClassInfo<C, TAnalysis>(
+      "TAutoCorrAnalysis", {Property("MPoint", &C::MPoint, &C::SetMPoint)});
   return Info;
 }
 

@@ -32,9 +32,9 @@ const std::vector<std::string>& AveragingNames() {
 }
 
 const std::vector<std::string>& SignalTypeNames() {
-  static const std::vector<std::string> names{"stSine",     "stImpuls",      "stTriangle",
-                                              "stSquare",   "stChirp",       "stMultiply",
-                                              "stDelta",    "stRandomNoise", "stGaussNoise"};
+  static const std::vector<std::string> names{"stSine",   "stImpuls",      "stTriangle",
+                                              "stSquare", "stChirp",       "stMultiply",
+                                              "stDelta",  "stRandomNoise", "stGaussNoise"};
   return names;
 }
 

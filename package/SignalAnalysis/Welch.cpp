@@ -187,11 +187,19 @@ void TWelchAnalysis::AnalyzeData() {
         continue;
       }
       switch (FAveraging) {
-        case waMean: a += (p - a) / (count + 1.0); break;
-        case waExponential: a += (p - a) / FExponentialDecay; break;
+        case waMean:
+          a += (p - a) / (count + 1.0);
+          break;
+        case waExponential:
+          a += (p - a) / FExponentialDecay;
+          break;
         // Written so that a NaN line takes over and stays visible.
-        case waPeakHold: if (!(p <= a)) a = p; break;
-        case waMinHold: if (!(p >= a)) a = p; break;
+        case waPeakHold:
+          if (!(p <= a)) a = p;
+          break;
+        case waMinHold:
+          if (!(p >= a)) a = p;
+          break;
       }
     }
     ++count;
@@ -207,10 +215,18 @@ void TWelchAnalysis::AnalyzeData() {
     const double ms = average[k];
     double v = 0;
     switch (FScaling) {
-      case wsAmplitude: v = std::sqrt(k == 0 ? ms : 2 * ms); break;
-      case wsRMS: v = std::sqrt(ms); break;
-      case wsPower: v = k == 0 ? ms : 2 * ms; break;
-      case wsDensity: v = ms * density; break;
+      case wsAmplitude:
+        v = std::sqrt(k == 0 ? ms : 2 * ms);
+        break;
+      case wsRMS:
+        v = std::sqrt(ms);
+        break;
+      case wsPower:
+        v = k == 0 ? ms : 2 * ms;
+        break;
+      case wsDensity:
+        v = ms * density;
+        break;
     }
     out[k] = static_cast<float>(v);
     phase[k] = 0;
@@ -246,10 +262,10 @@ TSpectrumFacts TWelchAnalysis::SettingsFacts(double LineSpacing, const std::stri
 TSpectrumFacts TWelchAnalysis::Describe() const {
   if (FResult->Length() > 0) return FResultFacts;
   const std::string units = FMPoint != nullptr ? FMPoint->SensorUnits() : std::string();
-  const double spacing = FMPoint != nullptr && FMPoint->SampleTime() > 0 && FMPoint->Length() > 0
-                             ? FMPoint->Length() / static_cast<double>(FMPoint->SampleTime()) /
-                                   FSegmentLength
-                             : 0.0;
+  const double spacing =
+      FMPoint != nullptr && FMPoint->SampleTime() > 0 && FMPoint->Length() > 0
+          ? FMPoint->Length() / static_cast<double>(FMPoint->SampleTime()) / FSegmentLength
+          : 0.0;
   return SettingsFacts(spacing, units);
 }
 

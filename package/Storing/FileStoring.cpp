@@ -89,8 +89,7 @@ float* TFileStoring::StartRecord(int32_t Count, float SampleTime, int32_t& Lengt
   // Keeping the record's span over L samples would shift every frequency
   // by L / Count.
   const float span =
-      L == Count ? SampleTime
-                 : static_cast<float>(static_cast<double>(SampleTime) * L / Count);
+      L == Count ? SampleTime : static_cast<float>(static_cast<double>(SampleTime) * L / Count);
   FMPoint->SetSampleTime(span);
   // A time span of 0, below 0 or NaN leaves the point un-timed, and its
   // signal keeps its former size: the record then does not fit.

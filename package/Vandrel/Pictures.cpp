@@ -212,7 +212,9 @@ const TResourceEntry kResources[] = {
 const TResourceTable kResourceTable = {static_cast<int32_t>(std::size(kResources)), kResources};
 }  // namespace
 
-const TResourceTable& PackageResources() { return kResourceTable; }
+const TResourceTable& PackageResources() {
+  return kResourceTable;
+}
 
 }  // namespace vandrel
 

@@ -16,7 +16,8 @@ std::vector<std::string>* gDestroyed = nullptr;
 
 class TProbe : public TComponent {
  public:
-  explicit TProbe(TComponent* AOwner, std::string Tag = {}) : TComponent(AOwner), FTag(std::move(Tag)) {}
+  explicit TProbe(TComponent* AOwner, std::string Tag = {})
+      : TComponent(AOwner), FTag(std::move(Tag)) {}
   ~TProbe() override {
     if (gDestroyed) gDestroyed->push_back(FTag);
     delete FVictim;  // may be a sibling owned by the same owner
@@ -181,7 +182,8 @@ TEST(DialogsTest, DefaultHandlerWritesToStandardErrorAndContinues) {
   EXPECT_EQ(answer, mrOk);
   EXPECT_NE(err.find("disk full"), std::string::npos);
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(MessageDlg("go on?", mtConfirmation, MsgDlgButton(mbYes) | MsgDlgButton(mbNo), 0), mrYes);
+  EXPECT_EQ(MessageDlg("go on?", mtConfirmation, MsgDlgButton(mbYes) | MsgDlgButton(mbNo), 0),
+            mrYes);
   ::testing::internal::GetCapturedStderr();
 }
 

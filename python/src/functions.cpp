@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <complex>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -63,7 +63,8 @@ py::tuple Spectrum(py::handle X, double Fs, int Window, int Kind, float Scale, i
   if (Window < 0 || Window > vandrel::wtExponent) throw py::value_error("unknown window");
   if (Kind < 0 || Kind > vandrel::atPower) throw py::value_error("unknown kind");
   if (Db < 0 || Db > 2) throw py::value_error("unknown decibel reference");
-  if (Span < 0 || Span > vandrel::ls150) throw py::value_error("db_span must be 60, 90, 120 or 150");
+  if (Span < 0 || Span > vandrel::ls150)
+    throw py::value_error("db_span must be 60, 90, 120 or 150");
   if (Averaging < 0 || Averaging > vandrel::avInfiniteExponential)
     throw py::value_error("unknown averaging");
   if (Decay < 1) throw py::value_error("decay must be at least 1");
@@ -139,13 +140,15 @@ py::array RealFft(py::handle X, bool Inverse, int Layout, bool ScaleInverse) {
   if (Layout < 0 || Layout > 2) throw py::value_error("unknown layout");
   const py::ssize_t n = x.shape(x.ndim() - 1);
   if (n < 1 || !std::has_single_bit(static_cast<uint64_t>(n)) || n > (int64_t{1} << 30))
-    throw py::value_error("the length of the last axis must be a power of two from 1 to 2**30, not " +
-                          std::to_string(n));
+    throw py::value_error(
+        "the length of the last axis must be a power of two from 1 to 2**30, not " +
+        std::to_string(n));
   const int32_t order = std::countr_zero(static_cast<uint64_t>(n));
   std::vector<py::ssize_t> shape(x.shape(), x.shape() + x.ndim());
   const bool complex = Layout == 2;
   if (complex) shape.back() = n / 2 + 1;
-  py::array out = complex ? py::array(py::array_t<std::complex<float>>(shape)) : py::array(Float32(shape));
+  py::array out =
+      complex ? py::array(py::array_t<std::complex<float>>(shape)) : py::array(Float32(shape));
   const py::ssize_t rows = x.size() / n;
   // Complex rows hold N + 2 floats (2 for N = 1).
   const py::ssize_t stride = complex ? 2 * (n / 2 + 1) : n;
@@ -181,11 +184,13 @@ class FirStream {
   FirStream(py::handle Taps, int32_t Up, int32_t Down, int32_t UpPhase, int32_t DownPhase)
       : FUp(Up), FDown(Down), FUpPhase(UpPhase), FDownPhase(DownPhase) {
     Float32 taps = AsFloat32(Taps, "taps");
-    if (taps.ndim() != 1 || taps.size() < 1) throw py::value_error("taps must be a 1-D array of at least one value");
+    if (taps.ndim() != 1 || taps.size() < 1)
+      throw py::value_error("taps must be a 1-D array of at least one value");
     CheckedLength(taps.size(), "taps");
     if (Up < 1 || Down < 1) throw py::value_error("up and down must be at least 1");
     if (UpPhase < 0 || UpPhase >= Up) throw py::value_error("up_phase must lie in 0 .. up - 1");
-    if (DownPhase < 0 || DownPhase >= Down) throw py::value_error("down_phase must lie in 0 .. down - 1");
+    if (DownPhase < 0 || DownPhase >= Down)
+      throw py::value_error("down_phase must lie in 0 .. down - 1");
     FTaps.assign(taps.data(), taps.data() + taps.size());
     FState = std::make_unique<FirState>();
     std::memset(FState.get(), 0, sizeof(FirState));
@@ -205,7 +210,8 @@ class FirStream {
     const int64_t iters = total / FDown;
     const int64_t produced = iters * FUp;
     if (iters > INT32_MAX || produced > INT32_MAX - 8)
-      throw py::value_error("the block would give more than 2**31 output samples; pass smaller blocks");
+      throw py::value_error(
+          "the block would give more than 2**31 output samples; pass smaller blocks");
     Float32 out(static_cast<py::ssize_t>(produced));
     const float* in = x.data();
     float* o = out.mutable_data();
@@ -273,9 +279,11 @@ class FirStream {
     if (FUp == 1 && FDown == 1)
       vandrel::kvxsFirInit(FTaps.data(), count, nullptr, FState.get());
     else
-      vandrel::kvxsFirInitMr(FTaps.data(), count, nullptr, FUp, FUpPhase, FDown, FDownPhase, FState.get());
+      vandrel::kvxsFirInitMr(FTaps.data(), count, nullptr, FUp, FUpPhase, FDown, FDownPhase,
+                             FState.get());
     scope.Finish();
-    if (FState->initMarker != FState.get()) RaiseVandrelError("the engine did not set up the filter");
+    if (FState->initMarker != FState.get())
+      RaiseVandrelError("the engine did not set up the filter");
   }
 
   std::vector<float> FTaps;
@@ -288,7 +296,8 @@ class FirStream {
 Float32 FirDesign(int Type, float Centre, float Bandwidth, float Tw1, float Tw2, float Attenuation,
                   double Fs) {
   CheckPositive(Fs, "fs");
-  if (Type < vandrel::ftLowPass || Type > vandrel::ftBandStop) throw py::value_error("unknown filter kind");
+  if (Type < vandrel::ftLowPass || Type > vandrel::ftBandStop)
+    throw py::value_error("unknown filter kind");
   for (float v : {Centre, Bandwidth, Tw1, Tw2})
     if (!(v >= 0) || !std::isfinite(v))
       throw py::value_error("frequencies and widths must be finite and not negative");
@@ -328,7 +337,8 @@ Float32 FirDesign(int Type, float Centre, float Bandwidth, float Tw1, float Tw2,
 // ---------------------------------------------------------------------------
 // Generators
 
-template <class State, void (*Init)(float, float, float, State*), void (*Fill)(State*, float*, int32_t)>
+template <class State, void (*Init)(float, float, float, State*),
+          void (*Fill)(State*, float*, int32_t)>
 Float32 Generate(py::ssize_t N, float Seed, float A, float B) {
   if (N < 0) throw py::value_error("n must not be negative");
   Float32 out(N);
@@ -355,8 +365,7 @@ Float32 Generate(py::ssize_t N, float Seed, float A, float B) {
 py::list ReadRecording(const std::string& Path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(Path, ec)) {
-    PyErr_SetObject(PyExc_FileNotFoundError,
-                    py::make_tuple(2, "No such recording", Path).ptr());
+    PyErr_SetObject(PyExc_FileNotFoundError, py::make_tuple(2, "No such recording", Path).ptr());
     throw py::error_already_set();
   }
   const std::string ext = std::filesystem::path(Path).extension().string();
@@ -496,7 +505,8 @@ Samples that do not fill a decimation step wait for the next block.
       .def(py::init<py::handle, int32_t, int32_t, int32_t, int32_t>(), "taps"_a, "up"_a = 1,
            "down"_a = 1, "up_phase"_a = 0, "down_phase"_a = 0)
       .def("process", &FirStream::Process, "x"_a,
-           "Filters the next block of the stream and returns the output samples it completes (float32).")
+           "Filters the next block of the stream and returns the output samples it completes "
+           "(float32).")
       .def("__call__", &FirStream::Process, "x"_a, "The same as process(x).")
       .def("sample", &FirStream::Sample, "x"_a,
            "Filters one sample of a single-rate stream and returns the output.")

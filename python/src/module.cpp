@@ -48,8 +48,8 @@ PyObject* Bases(PyObject* A, PyObject* B = nullptr) {
 int ContinueAnswer(vandrel::TMsgDlgButtons Buttons) {
   using namespace vandrel;
   const std::pair<TMsgDlgBtn, TModalResult> order[] = {
-      {mbOK, mrOk},         {mbYes, mrYes},       {mbIgnore, mrIgnore}, {mbRetry, mrRetry},
-      {mbCancel, mrCancel}, {mbNo, mrNo},         {mbAbort, mrAbort}};
+      {mbOK, mrOk},         {mbYes, mrYes}, {mbIgnore, mrIgnore}, {mbRetry, mrRetry},
+      {mbCancel, mrCancel}, {mbNo, mrNo},   {mbAbort, mrAbort}};
   for (const auto& [button, result] : order)
     if (Buttons & MsgDlgButton(button)) return result;
   return mrOk;
@@ -172,8 +172,9 @@ PYBIND11_MODULE(_vandrel, m) {
   using namespace vpy;
   m.doc() = "Native part of the vandrel package (use the package vandrel).";
 
-  gVandrelError = NewClass(m, "VandrelError", Bases(PyExc_RuntimeError),
-                           "A failure reported by the Vandrel package or its engine, with its text.");
+  gVandrelError =
+      NewClass(m, "VandrelError", Bases(PyExc_RuntimeError),
+               "A failure reported by the Vandrel package or its engine, with its text.");
   gMathError = NewClass(m, "MathError", Bases(gVandrelError, PyExc_ArithmeticError),
                         "A floating-point failure of the package (EMathError and its kinds).");
   gInOutError = NewClass(m, "InOutError", Bases(gVandrelError, PyExc_OSError),
@@ -198,8 +199,9 @@ PYBIND11_MODULE(_vandrel, m) {
   vandrel::SetMessageDlgHandler(&PackageMessage);
   kvxOsSetMessageBox(&EngineMessage);
 
-  m.def("engine_build", [] { return std::string(kvxOsBuildName(kvxOsBuild())); },
-        "The processor build of the engine's kernels that runs: 'generic', 'avx2' or 'avx512'.");
+  m.def(
+      "engine_build", [] { return std::string(kvxOsBuildName(kvxOsBuild())); },
+      "The processor build of the engine's kernels that runs: 'generic', 'avx2' or 'avx512'.");
 
   BindFunctions(m);
   BindComponents(m);

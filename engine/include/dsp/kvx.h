@@ -147,8 +147,7 @@ KVX_API void kvxsFirInit(const float* taps, int32_t tapsLen, const float* dlyl, 
  * downFactor. dlyl: null or (upFactor + tapsLen - 1) / upFactor history
  * inputs, oldest first. Factors of 1 and 1 give the single-rate filter. */
 KVX_API void kvxsFirInitMr(const float* taps, int32_t tapsLen, const float* dlyl, int32_t upFactor,
-                           int32_t upPhase, int32_t downFactor, int32_t downPhase,
-                           FirState* state);
+                           int32_t upPhase, int32_t downFactor, int32_t downPhase, FirState* state);
 
 /* Releases the engine-owned buffers; the record is then not initialised. */
 KVX_API void kvxFirFree(FirState* state);
@@ -180,12 +179,11 @@ KVX_API void kvxsRandGausInit(float seed, float mean, float stdDev, GaussRandSta
 KVX_API void kvxsbRandGaus(GaussRandState* state, float* samps, int32_t sampsLen);
 
 /* Twins. */
-KVX_API void dkvxsRealFftlNip(const float* inSamps, float* outSamps, int32_t order,
-                                int32_t flags);
+KVX_API void dkvxsRealFftlNip(const float* inSamps, float* outSamps, int32_t order, int32_t flags);
 KVX_API void dkvxsFirInit(const float* taps, int32_t tapsLen, const float* dlyl, FirState* state);
-KVX_API void dkvxsFirInitMr(const float* taps, int32_t tapsLen, const float* dlyl,
-                            int32_t upFactor, int32_t upPhase, int32_t downFactor,
-                            int32_t downPhase, FirState* state);
+KVX_API void dkvxsFirInitMr(const float* taps, int32_t tapsLen, const float* dlyl, int32_t upFactor,
+                            int32_t upPhase, int32_t downFactor, int32_t downPhase,
+                            FirState* state);
 KVX_API void dkvxFirFree(FirState* state);
 KVX_API float dkvxsFir(FirState* state, float sample);
 KVX_API void dkvxsbFir(FirState* state, const float* inSamps, float* outSamps, int32_t numIters);

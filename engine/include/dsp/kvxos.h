@@ -61,7 +61,12 @@ KVXOS_API KvxOsPlatformIdFn kvxOsSetPlatformId(KvxOsPlatformIdFn query);
 
 /* Processor builds of the arithmetic kernels, worst to best. Every build gives
  * the same results bit for bit; they differ in speed only. */
-enum { KVXOS_BUILD_GENERIC = 0, KVXOS_BUILD_AVX2 = 1, KVXOS_BUILD_AVX512 = 2, KVXOS_BUILD_COUNT = 3 };
+enum {
+  KVXOS_BUILD_GENERIC = 0,
+  KVXOS_BUILD_AVX2 = 1,
+  KVXOS_BUILD_AVX512 = 2,
+  KVXOS_BUILD_COUNT = 3
+};
 
 /* The build the engine runs (KVXOS_BUILD_*). Chosen on first use: the best
  * build that both the processor and the operating system support, unless the

@@ -84,7 +84,8 @@ class VANDREL_API TComponent : public TPersistent {
  private:
   void InsertComponent(TComponent* AComponent);
   void RemoveComponent(TComponent* AComponent);
-  static void ValidateName(const TComponent* Owner, const TComponent* Self, const std::string& Value);
+  static void ValidateName(const TComponent* Owner, const TComponent* Self,
+                           const std::string& Value);
 
   TComponent* FOwner = nullptr;
   std::string FName;

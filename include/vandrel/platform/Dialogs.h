@@ -16,16 +16,25 @@ enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore };
 
 // A set of buttons: bit (1 << TMsgDlgBtn) for each button shown.
 using TMsgDlgButtons = unsigned;
-constexpr TMsgDlgButtons MsgDlgButton(TMsgDlgBtn B) { return 1u << B; }
+constexpr TMsgDlgButtons MsgDlgButton(TMsgDlgBtn B) {
+  return 1u << B;
+}
 constexpr TMsgDlgButtons mbOKOnly = 1u << mbOK;
 
 // Modal results a handler answers with.
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4,
-                    mrIgnore = 5, mrYes = 6, mrNo = 7 };
+enum TModalResult {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7
+};
 
-using TMessageDlgHandler =
-    std::function<int(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
-                      int HelpCtx)>;
+using TMessageDlgHandler = std::function<int(const std::string& Msg, TMsgDlgType DlgType,
+                                             TMsgDlgButtons Buttons, int HelpCtx)>;
 
 // Shows Msg and returns the button the user chose (a TModalResult).
 VANDREL_API int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,

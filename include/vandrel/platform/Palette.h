@@ -87,7 +87,7 @@ VANDREL_API std::optional<TBitmap> PaletteBitmap(const TPaletteEntry& Entry);
 // that InstallPackage looks up for the unit named Unit
 // (RegisterProcSymbol, Package.h). Use once, at namespace scope, in the
 // unit's Register.cpp.
-#define VANDREL_EXPORT_REGISTER(Unit)                                                  \
-  extern "C" VANDREL_API void vandrel_##Unit##_Register() {                            \
-    ::vandrel::Unit::Register();                                                       \
+#define VANDREL_EXPORT_REGISTER(Unit)                       \
+  extern "C" VANDREL_API void vandrel_##Unit##_Register() { \
+    ::vandrel::Unit::Register();                            \
   }

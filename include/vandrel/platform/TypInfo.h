@@ -37,7 +37,7 @@ struct VANDREL_API TPropInfo {
   const TClassInfo& (*RefClass)() = nullptr;
   std::function<TPropValue(const TPersistent&)> Get;
   std::function<void(TPersistent&, const TPropValue&)> Set;  // empty: read-only, never stored
-  std::optional<TPropValue> Default;  // empty: always stored
+  std::optional<TPropValue> Default;                         // empty: always stored
 
   bool ReadOnly() const { return !Set; }
   // True when the value is to be written to a form: writable and not equal to its default.
@@ -64,33 +64,46 @@ struct VANDREL_API TClassInfo {
 namespace detail {
 template <class V>
 constexpr TTypeKind KindOf() {
-  if constexpr (std::is_same_v<V, bool>) return tkBool;
-  else if constexpr (std::is_same_v<V, float>) return tkFloat;
-  else if constexpr (std::is_same_v<V, std::string>) return tkString;
-  else if constexpr (std::is_enum_v<V>) return tkEnumeration;
-  else if constexpr (std::is_integral_v<V>) return tkInteger;
-  else if constexpr (std::is_pointer_v<V>) return tkClass;
-  else static_assert(!sizeof(V), "unsupported property type");
+  if constexpr (std::is_same_v<V, bool>)
+    return tkBool;
+  else if constexpr (std::is_same_v<V, float>)
+    return tkFloat;
+  else if constexpr (std::is_same_v<V, std::string>)
+    return tkString;
+  else if constexpr (std::is_enum_v<V>)
+    return tkEnumeration;
+  else if constexpr (std::is_integral_v<V>)
+    return tkInteger;
+  else if constexpr (std::is_pointer_v<V>)
+    return tkClass;
+  else
+    static_assert(!sizeof(V), "unsupported property type");
 }
 
 template <class V>
 TPropValue ToValue(const V& v) {
-  if constexpr (std::is_enum_v<V>) return static_cast<int32_t>(v);
-  else if constexpr (std::is_pointer_v<V>) return static_cast<TComponent*>(v);
-  else if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool>) return static_cast<int32_t>(v);
-  else return v;
+  if constexpr (std::is_enum_v<V>)
+    return static_cast<int32_t>(v);
+  else if constexpr (std::is_pointer_v<V>)
+    return static_cast<TComponent*>(v);
+  else if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool>)
+    return static_cast<int32_t>(v);
+  else
+    return v;
 }
 
 // Converts a stored value to the property's own type; references are checked
 // against the property's class by the caller.
 template <class V>
 V FromValue(const TPropValue& p) {
-  if constexpr (std::is_enum_v<V>) return static_cast<V>(std::get<int32_t>(p));
+  if constexpr (std::is_enum_v<V>)
+    return static_cast<V>(std::get<int32_t>(p));
   else if constexpr (std::is_pointer_v<V>) {
     TComponent* c = std::get<TComponent*>(p);
     if (c == nullptr) return nullptr;
     V typed = dynamic_cast<V>(c);
-    if (typed == nullptr) throw EConvertError("Invalid property value: component of the wrong class");
+    if (typed == nullptr)
+      throw EConvertError("Invalid property value: component of the wrong class");
     return typed;
   } else if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool>) {
     // A narrower property (a 16-bit Precision) must not wrap a stored number
@@ -116,7 +129,9 @@ TPropInfo Property(const char* Name, R (C::*Get)() const, void (C::*Set)(A),
   p.Kind = detail::KindOf<V>();
   p.EnumNames = std::move(EnumNames);
   if constexpr (std::is_pointer_v<V>) p.RefClass = &std::remove_pointer_t<V>::StaticClassInfo;
-  p.Get = [Get](const TPersistent& o) { return detail::ToValue<V>((static_cast<const C&>(o).*Get)()); };
+  p.Get = [Get](const TPersistent& o) {
+    return detail::ToValue<V>((static_cast<const C&>(o).*Get)());
+  };
   p.Set = [Set](TPersistent& o, const TPropValue& v) {
     (static_cast<C&>(o).*Set)(detail::FromValue<V>(v));
   };
@@ -140,7 +155,9 @@ TPropInfo ReadOnlyProperty(const char* Name, R (C::*Get)() const,
   p.Name = Name;
   p.Kind = detail::KindOf<V>();
   p.EnumNames = std::move(EnumNames);
-  p.Get = [Get](const TPersistent& o) { return detail::ToValue<V>((static_cast<const C&>(o).*Get)()); };
+  p.Get = [Get](const TPersistent& o) {
+    return detail::ToValue<V>((static_cast<const C&>(o).*Get)());
+  };
   return p;
 }
 
@@ -160,9 +177,9 @@ TClassInfo MakeClassInfo(const char* Name, std::vector<TPropInfo> Props) {
 }  // namespace vandrel
 
 // Declares the class information members of a component class.
-#define VANDREL_CLASS_INFO()                                    \
- public:                                                        \
-  static const ::vandrel::TClassInfo& StaticClassInfo();        \
-  const ::vandrel::TClassInfo& ClassInfo() const override {     \
-    return StaticClassInfo();                                   \
+#define VANDREL_CLASS_INFO()                                \
+ public:                                                    \
+  static const ::vandrel::TClassInfo& StaticClassInfo();    \
+  const ::vandrel::TClassInfo& ClassInfo() const override { \
+    return StaticClassInfo();                               \
   }

@@ -233,8 +233,8 @@ TEST(StatisticsTest, ExtremesFollowTheSequentialLoopOnEveryBuild) {
           pos[i] = 2.0f + static_cast<float>((i * 13) % 7);
         }
         nan[p] = kNaN;
-        pz[p] = 0.0f;   // one +0 among -0
-        nz[p] = -0.0f;  // one -0 among +0
+        pz[p] = 0.0f;                   // one +0 among -0
+        nz[p] = -0.0f;                  // one -0 among +0
         neg[p] = p % 2 ? 0.0f : -0.0f;  // the zero is the maximum
         pos[p] = p % 2 ? -0.0f : 0.0f;  // the zero is the minimum
         patterns.insert(patterns.end(), {nan, pz, nz, neg, pos});

@@ -89,9 +89,10 @@ class DspBuild : public ::testing::TestWithParam<int> {
   int before_ = KVXOS_BUILD_GENERIC;
 };
 
-INSTANTIATE_TEST_SUITE_P(Package, DspBuild,
-                         ::testing::Values(KVXOS_BUILD_AVX2, KVXOS_BUILD_AVX512),
-                         [](const auto& info) { return std::string(kKernelBuilds[info.param]->name); });
+INSTANTIATE_TEST_SUITE_P(Package, DspBuild, ::testing::Values(KVXOS_BUILD_AVX2, KVXOS_BUILD_AVX512),
+                         [](const auto& info) {
+                           return std::string(kKernelBuilds[info.param]->name);
+                         });
 
 TEST_P(DspBuild, Four1StageMatchesGeneric) {
   struct Case {
@@ -99,8 +100,8 @@ TEST_P(DspBuild, Four1StageMatchesGeneric) {
   };
   // The first stage (kc == 1) pairs blocks, an odd count leaving a tail; the
   // later ones run whole stages and runs starting inside a half-block.
-  const Case cases[] = {{2, 0, 1, 1},  {2, 0, 1, 2},  {2, 0, 1, 3},   {2, 0, 1, 8},
-                        {4, 0, 2, 1},  {4, 0, 2, 5},  {8, 0, 4, 3},   {8, 2, 2, 2},
+  const Case cases[] = {{2, 0, 1, 1},   {2, 0, 1, 2},   {2, 0, 1, 3},     {2, 0, 1, 8},
+                        {4, 0, 2, 1},   {4, 0, 2, 5},   {8, 0, 4, 3},     {8, 2, 2, 2},
                         {64, 0, 32, 2}, {64, 8, 16, 3}, {512, 0, 256, 1}, {512, 128, 128, 2}};
   for (const Case& c : cases) {
     const int64_t n = 2 * c.mmax * c.blocks;
@@ -109,8 +110,8 @@ TEST_P(DspBuild, Four1StageMatchesGeneric) {
     auto want = data, got = data;
     Generic().four1Stage(want.data(), n, c.mmax, c.k0, c.kc, w.re.data(), w.im.data());
     Tested().four1Stage(got.data(), n, c.mmax, c.k0, c.kc, w.re.data(), w.im.data());
-    EXPECT_TRUE(SameBits(want, got)) << "mmax " << c.mmax << " k0 " << c.k0 << " kc " << c.kc
-                                     << " blocks " << c.blocks;
+    EXPECT_TRUE(SameBits(want, got))
+        << "mmax " << c.mmax << " k0 " << c.k0 << " kc " << c.kc << " blocks " << c.blocks;
   }
 }
 
@@ -120,7 +121,8 @@ TEST_P(DspBuild, SeparateHalvesMatchesGeneric) {
     // The whole run of nc / 2 factors, and runs that start and end oddly so
     // that the vector pairs meet the middle and the scalar tail.
     const int64_t half = nc / 2;
-    const int64_t runs[][2] = {{0, half}, {1, half - 1}, {0, half / 2 + 1}, {half / 3, half / 3 + 1}};
+    const int64_t runs[][2] = {
+        {0, half}, {1, half - 1}, {0, half / 2 + 1}, {half / 3, half / 3 + 1}};
     for (const auto& run : runs) {
       const int64_t k0 = run[0], len = std::min(run[1], half - k0);
       if (len <= 0) continue;
@@ -264,7 +266,8 @@ TEST_P(DspBuild, TwiddleChainsMatchGeneric) {
       }
       const int64_t stride = 2 * len + 3;
       std::vector<double> gr = wr, gi = wi, tr = wr, ti = wi;
-      std::vector<double> goR(size_t(count * stride)), goI(goR.size()), toR(goR.size()), toI(goR.size());
+      std::vector<double> goR(size_t(count * stride)), goI(goR.size()), toR(goR.size()),
+          toI(goR.size());
       Generic().twiddleChains(count, len, wpr.data(), wpi.data(), gr.data(), gi.data(), goR.data(),
                               goI.data(), stride);
       Tested().twiddleChains(count, len, wpr.data(), wpi.data(), tr.data(), ti.data(), toR.data(),
@@ -293,10 +296,20 @@ TEST_P(DspBuild, RoutinesMatchGeneric) {
   for (int n : {1, 2, 4, 8, 64, 512, 1024, 4096}) {
     const auto x = RandomWideFloats(size_t(2 * n + 1), uint32_t(n), 6);
     for (int sign : {1, -1}) {
-      ExpectSameThroughRoutines([&] { auto d = x; Four1(d.data(), n, sign); return d; },
-                                "Four1 " + std::to_string(n));
-      ExpectSameThroughRoutines([&] { auto d = x; FFTReal(d.data(), n, sign); return d; },
-                                "FFTReal " + std::to_string(n));
+      ExpectSameThroughRoutines(
+          [&] {
+            auto d = x;
+            Four1(d.data(), n, sign);
+            return d;
+          },
+          "Four1 " + std::to_string(n));
+      ExpectSameThroughRoutines(
+          [&] {
+            auto d = x;
+            FFTReal(d.data(), n, sign);
+            return d;
+          },
+          "FFTReal " + std::to_string(n));
       ExpectSameThroughRoutines(
           [&] {
             auto d = x;
@@ -305,8 +318,13 @@ TEST_P(DspBuild, RoutinesMatchGeneric) {
           },
           "FFTCooly " + std::to_string(n));
     }
-    ExpectSameThroughRoutines([&] { auto d = x; FFTJ(n, d.data(), d.data() + n); return d; },
-                              "FFTJ " + std::to_string(n));
+    ExpectSameThroughRoutines(
+        [&] {
+          auto d = x;
+          FFTJ(n, d.data(), d.data() + n);
+          return d;
+        },
+        "FFTJ " + std::to_string(n));
     ExpectSameThroughRoutines(
         [&] {
           std::vector<float> f(size_t(2 * n), 0.0f);

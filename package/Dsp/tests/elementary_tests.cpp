@@ -69,7 +69,8 @@ TEST(ElementaryTest, SineAndCosineWithinOneUlp) {
   Worst ws, wc;
   // Window phases 2 pi i / n (and their doubles), random and exactly as
   // WindowSignal forms them for a 2^20-sample block.
-  CheckSinCos(3'000'000, [&] { return window(gen); }, ws, wc);
+  CheckSinCos(
+      3'000'000, [&] { return window(gen); }, ws, wc);
   int64_t i = 0;
   CheckSinCos(
       1'000'000,
@@ -79,9 +80,10 @@ TEST(ElementaryTest, SineAndCosineWithinOneUlp) {
       },
       ws, wc);
   // FFTJ and FFTCooly angles; Dft's float angles up to 2 pi n.
-  CheckSinCos(3'000'000, [&] { return twiddle(gen); }, ws, wc);
-  CheckSinCos(2'000'000, [&] { return static_cast<double>(static_cast<float>(dft(gen))); }, ws,
-              wc);
+  CheckSinCos(
+      3'000'000, [&] { return twiddle(gen); }, ws, wc);
+  CheckSinCos(
+      2'000'000, [&] { return static_cast<double>(static_cast<float>(dft(gen))); }, ws, wc);
   // Near multiples of pi/2, where the reduction cancels most.
   CheckSinCos(
       1'000'000,
@@ -119,7 +121,8 @@ TEST(ElementaryTest, ArctangentWithinOneUlp) {
   };
   // Ratios of two floats, as AmpltSpectrum forms them.
   check(4'000'000, [&] {
-    return static_cast<double>(part(gen)) / std::ldexp(part(gen), static_cast<int>(gen() % 41) - 20);
+    return static_cast<double>(part(gen)) /
+           std::ldexp(part(gen), static_cast<int>(gen() % 41) - 20);
   });
   // Across the reduction's interval bounds 7/16, 11/16, 19/16, 39/16.
   check(3'000'000, [&] { return near(gen); });

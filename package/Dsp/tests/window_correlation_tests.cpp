@@ -76,7 +76,8 @@ TEST(WindowSignalTest, ProductIsRoundedOnceFromDoubleWeight) {
                          : window == kHamming ? 0.54 - 0.46 * c1[i]
                          : window == kFlatTop ? 0.2810639 - 0.5208972 * c1[i] + 0.1980399 * c2[i]
                                               : 0.42 - 0.5 * c1[i] + 0.08 * c2[i];
-        ASSERT_EQ(d[i], static_cast<float>(w * x[i])) << "window " << window << " n " << n << " i " << i;
+        ASSERT_EQ(d[i], static_cast<float>(w * x[i]))
+            << "window " << window << " n " << n << " i " << i;
       }
     }
   }

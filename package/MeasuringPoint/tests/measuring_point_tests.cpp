@@ -23,11 +23,21 @@ TEST(SpectrumPointTest, CreateGivesDefaults) {
 }
 
 TEST(SpectrumPointTest, LengthRoundsUpToPowersOfTwo) {
-  const std::pair<int32_t, int32_t> cases[] = {
-      {1000, 1024}, {1024, 1024}, {1025, 2048}, {1, 1},         {2, 2},
-      {3, 4},       {5, 8},       {6, 8},       {7, 8},         {65537, 131072},
-      {200000000, 268435456},     {200000001, 268435456},       {INT32_MAX, 268435456},
-      {134217728, 134217728},     {134217729, 268435456}};
+  const std::pair<int32_t, int32_t> cases[] = {{1000, 1024},
+                                               {1024, 1024},
+                                               {1025, 2048},
+                                               {1, 1},
+                                               {2, 2},
+                                               {3, 4},
+                                               {5, 8},
+                                               {6, 8},
+                                               {7, 8},
+                                               {65537, 131072},
+                                               {200000000, 268435456},
+                                               {200000001, 268435456},
+                                               {INT32_MAX, 268435456},
+                                               {134217728, 134217728},
+                                               {134217729, 268435456}};
   for (auto [request, expected] : cases) {
     TSpectrumPoint p(nullptr);
     p.SetLength(request);
@@ -152,7 +162,8 @@ TEST(MeasuringPointTest, PublishedPropertiesInOrderWithDefaults) {
   const auto props = TSpectrumPoint::StaticClassInfo().Properties();
   std::vector<std::string> names;
   for (const TPropInfo* p : props) names.push_back(p->Name);
-  EXPECT_EQ(names, (std::vector<std::string>{"SensorUnits", "Length", "SampleTime", "Active", "Dirty"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"SensorUnits", "Length", "SampleTime", "Active", "Dirty"}));
 
   TTimePoint tp(nullptr);
   const TClassInfo& info = tp.ClassInfo();

@@ -40,9 +40,9 @@ TEST_F(SpectrumAnalysisTest, SineAmplitudeAndItsConversions) {
     float scale;
     double expected;
   };
-  const Case cases[] = {{atNormal, 1, 3},       {atRMS, 1, 3 / std::sqrt(2.0)},
-                        {atPower, 1, 9},        {atNormal, 2, 6},
-                        {atReal, 1, 3},         {atRMS, 2, 6 / std::sqrt(2.0)}};
+  const Case cases[] = {{atNormal, 1, 3}, {atRMS, 1, 3 / std::sqrt(2.0)},
+                        {atPower, 1, 9},  {atNormal, 2, 6},
+                        {atReal, 1, 3},   {atRMS, 2, 6 / std::sqrt(2.0)}};
   for (const Case& c : cases) {
     analysis.SetSpectrumType(c.type);
     analysis.SetScaleFactor(c.scale);
@@ -59,7 +59,8 @@ TEST_F(SpectrumAnalysisTest, RunLeavesTheTimeSignalAndRecordsItsRange) {
   analysis.SetTimeWindow(wtHanning);
   analysis.SetDCDump(true);
   analysis.AnalyzeData();
-  EXPECT_EQ(std::vector<float>(point.TimeSignal()->Data(), point.TimeSignal()->Data() + 1025), before);
+  EXPECT_EQ(std::vector<float>(point.TimeSignal()->Data(), point.TimeSignal()->Data() + 1025),
+            before);
   float mx = before[0], mn = before[0];
   for (int j = 0; j < 1024; ++j) mx = std::max(mx, before[j]), mn = std::min(mn, before[j]);
   EXPECT_EQ(point.TimeSignal()->MaxValue(), mx);
@@ -112,7 +113,8 @@ std::vector<float> AverageOverRuns(TFFTAnalysis& analysis, TSpectrumPoint& point
   std::vector<float> line10;
   for (double a : amplitudes) {
     float* data = point.TimeSignal()->Data();
-    for (int j = 0; j < 512; ++j) data[j] = static_cast<float>(a * std::sin(2 * kPi * 10 * j / 512.0));
+    for (int j = 0; j < 512; ++j)
+      data[j] = static_cast<float>(a * std::sin(2 * kPi * 10 * j / 512.0));
     analysis.AnalyzeData();
     line10.push_back(point.Spectrum()->Amplt()[10]);
   }
@@ -226,7 +228,8 @@ TEST(SpectrumAnalysisSettings, PublishedPropertiesInOrder) {
                                              "ScaleFactor", "Averaging", "ExponentialDecay"}));
   TFFTAnalysis a(nullptr);
   for (const TPropInfo* p : TFFTAnalysis::StaticClassInfo().Properties()) {
-    const bool alwaysStored = p->Name == "Active" || p->Name == "MPoint" || p->Name == "ScaleFactor";
+    const bool alwaysStored =
+        p->Name == "Active" || p->Name == "MPoint" || p->Name == "ScaleFactor";
     if (p->Name == "Dirty")
       EXPECT_FALSE(p->IsStored(a)) << "read-only";
     else
@@ -313,15 +316,28 @@ std::vector<double> ModelSpectrum(const std::vector<float>& x, TTimeWindow windo
   for (int i = 0; i < n; ++i) {
     const double phi = 2 * kPi * i / n;
     switch (window) {
-      case wtHanning: w[i] = 0.5 * (1 - std::cos(phi)); factor = 2.0f; break;
-      case wtHamming: w[i] = 0.54 - 0.46 * std::cos(phi); factor = 1.8518518f; break;
-      case wtBlackman: w[i] = 0.42 - 0.5 * std::cos(phi) + 0.08 * std::cos(2 * phi); factor = 2.3809524f; break;
+      case wtHanning:
+        w[i] = 0.5 * (1 - std::cos(phi));
+        factor = 2.0f;
+        break;
+      case wtHamming:
+        w[i] = 0.54 - 0.46 * std::cos(phi);
+        factor = 1.8518518f;
+        break;
+      case wtBlackman:
+        w[i] = 0.42 - 0.5 * std::cos(phi) + 0.08 * std::cos(2 * phi);
+        factor = 2.3809524f;
+        break;
       case wtFlatTop:
         w[i] = 0.2810639 - 0.5208972 * std::cos(phi) + 0.1980399 * std::cos(2 * phi);
         factor = 3.5579097f;
         break;
-      case wtBartlet: w[i] = 1 - std::fabs((2.0 * i - n) / n); factor = 2.0f; break;
-      default: break;
+      case wtBartlet:
+        w[i] = 1 - std::fabs((2.0 * i - n) / n);
+        factor = 2.0f;
+        break;
+      default:
+        break;
     }
   }
   std::vector<double> xw(n);
@@ -330,7 +346,9 @@ std::vector<double> ModelSpectrum(const std::vector<float>& x, TTimeWindow windo
   std::vector<double> amplt(lines);
   for (int k = 0; k < lines; ++k) {
     std::complex<double> f = 0;
-    for (int j = 0; j < n; ++j) f += xw[j] * std::polar(1.0, -2 * kPi * static_cast<double>((static_cast<long long>(k) * j) % n) / n);
+    for (int j = 0; j < n; ++j)
+      f += xw[j] *
+           std::polar(1.0, -2 * kPi * static_cast<double>((static_cast<long long>(k) * j) % n) / n);
     amplt[k] = 2.0 / n * std::abs(f);
   }
   double s = 0, t = 0;
@@ -344,7 +362,8 @@ TEST(SpectrumAnalysisModel, RandomSignalMatchesWindowedDirectDft) {
   std::mt19937 gen(20261211);
   std::normal_distribution<float> noise(0.5f, 1.0f);
   for (int n : {64, 1024}) {
-    for (TTimeWindow window : {wtRectangular, wtHanning, wtHamming, wtFlatTop, wtBartlet, wtBlackman}) {
+    for (TTimeWindow window :
+         {wtRectangular, wtHanning, wtHamming, wtFlatTop, wtBartlet, wtBlackman}) {
       for (bool dump : {false, true}) {
         std::vector<float> x(n);
         for (float& v : x) v = noise(gen);

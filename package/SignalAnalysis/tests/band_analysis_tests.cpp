@@ -57,8 +57,10 @@ TEST(BandAnalysis, VelocityAndDisplacementRmsOfAccelerationSinesFromEitherSource
   for (const TCase c : {TCase{inOnce, 1000, velocity}, TCase{inTwice, 1e6f, displacement}}) {
     for (bool fromWelch : {false, true}) {
       TBandAnalysis band;
-      if (fromWelch) band.SetWelchAnalysis(&welch);
-      else band.SetSpectrumAnalysis(&spectrum);
+      if (fromWelch)
+        band.SetWelchAnalysis(&welch);
+      else
+        band.SetSpectrumAnalysis(&spectrum);
       band.SetIntegration(c.Integration);
       band.SetIntegrationScale(c.Scale);
       band.SetCutOffFrequency(5);

@@ -25,7 +25,8 @@ TEST(EnvelopeAnalysis, EnvelopeOfAModulatedCarrierIsTheModulation) {
   point.SetSampleTime(static_cast<float>(n / fs));
   float* x = point.TimeSignal()->Data();
   auto envelope = [](double t) { return 1 + 0.5 * std::cos(2 * kPi * 16 * t); };
-  for (int j = 0; j < n; ++j) x[j] = static_cast<float>(envelope(j / fs) * std::cos(2 * kPi * 1024 * j / fs));
+  for (int j = 0; j < n; ++j)
+    x[j] = static_cast<float>(envelope(j / fs) * std::cos(2 * kPi * 1024 * j / fs));
   TEnvelopeAnalysis e;
   e.SetMPoint(&point);
   e.AnalyzeData();
@@ -76,7 +77,8 @@ TEST(EnvelopeAnalysis, BearingDefectFrequencyAndHarmonicsDominateTheEnvelopeSpec
   raw.AnalyzeData();
   const float* a = point.Spectrum()->Amplt();
   const int strongestRaw = static_cast<int>(std::max_element(a + 1, a + n / 2) - a);
-  EXPECT_NEAR(strongestRaw / point.SampleTime(), 24.6, 1.0) << "the shaft dominates the raw spectrum";
+  EXPECT_NEAR(strongestRaw / point.SampleTime(), 24.6, 1.0)
+      << "the shaft dominates the raw spectrum";
 
   TEnvelopeAnalysis e;
   e.SetMPoint(&point);

@@ -37,7 +37,8 @@ TEST(SpectrumAnalysisForm, SettingsAndPointReferenceRoundTrip) {
   EXPECT_NE(text.find("Window = wtHanning"), std::string::npos) << text;
   EXPECT_NE(text.find("DCDump = True"), std::string::npos) << text;
   EXPECT_EQ(text.find("SpectrumType"), std::string::npos) << "defaults are not stored\n" << text;
-  EXPECT_EQ(text.find("Dirty = "), text.find("Dirty = False")) << "only the point's Dirty is stored";
+  EXPECT_EQ(text.find("Dirty = "), text.find("Dirty = False"))
+      << "only the point's Dirty is stored";
 
   std::unique_ptr<TComponent> form(StringToComponent(text, nullptr));
   auto* analysis = dynamic_cast<TFFTAnalysis*>(form->FindComponent("Spectrum1"));

@@ -62,10 +62,18 @@ std::vector<float> Signal(const char* Kind, size_t n, double offset) {
     const double t = static_cast<double>(i) / n;
     double v = 0;
     switch (Kind[0]) {
-      case 'g': v = gauss(gen); break;
-      case 'e': v = expo(gen); break;
-      case 's': v = std::sin(2 * std::numbers::pi * 8 * t); break;
-      case 'i': v = 0.1 * gauss(gen) + (i % 100 == 0 ? 5.0 : 0.0); break;
+      case 'g':
+        v = gauss(gen);
+        break;
+      case 'e':
+        v = expo(gen);
+        break;
+      case 's':
+        v = std::sin(2 * std::numbers::pi * 8 * t);
+        break;
+      case 'i':
+        v = 0.1 * gauss(gen) + (i % 100 == 0 ? 5.0 : 0.0);
+        break;
     }
     x[i] = static_cast<float>(v + offset);
   }
@@ -78,8 +86,8 @@ TEST(MomentAnalyses, MatchTheDirectFormulasOnDifferentShapes) {
     size_t N;
     double Offset;
   };
-  const TCase cases[] = {{"gauss", 4096, 0},     {"gauss", 65536, 1000},  {"exponential", 10000, 0},
-                         {"sine", 4096, 0},      {"impulses", 20000, -3}, {"sine", 3, 0.5},
+  const TCase cases[] = {{"gauss", 4096, 0},   {"gauss", 65536, 1000},  {"exponential", 10000, 0},
+                         {"sine", 4096, 0},    {"impulses", 20000, -3}, {"sine", 3, 0.5},
                          {"exponential", 2, 0}};
   for (const auto& c : cases) {
     const auto x = Signal(c.Kind, c.N, c.Offset);
@@ -87,8 +95,10 @@ TEST(MomentAnalyses, MatchTheDirectFormulasOnDifferentShapes) {
     chain.Run();
     const TShape d = Direct(x);
     const double tol = 1e-5 * (1 + std::fabs(static_cast<double>(d.Kurtosis)));
-    EXPECT_NEAR(chain.Kurtosis.Value(), static_cast<double>(d.Kurtosis), tol) << c.Kind << " " << c.N;
-    EXPECT_NEAR(chain.Skewness.Value(), static_cast<double>(d.Skewness), 1e-5 * (1 + std::fabs(static_cast<double>(d.Skewness))))
+    EXPECT_NEAR(chain.Kurtosis.Value(), static_cast<double>(d.Kurtosis), tol)
+        << c.Kind << " " << c.N;
+    EXPECT_NEAR(chain.Skewness.Value(), static_cast<double>(d.Skewness),
+                1e-5 * (1 + std::fabs(static_cast<double>(d.Skewness))))
         << c.Kind << " " << c.N;
   }
   // The values the field knows them by.
@@ -104,8 +114,9 @@ TEST(MomentAnalyses, MatchTheDirectFormulasOnDifferentShapes) {
 
 TEST(MomentAnalyses, DegenerateInputsGiveZeroAndMissingConditionsKeepTheValue) {
   // One sample, a constant, a NaN, an infinity: no shape, 0.
-  for (const std::vector<float>& x : {std::vector<float>{4}, std::vector<float>(100, 2.5f),
-                                      std::vector<float>{1, NAN, 3}, std::vector<float>{1, INFINITY, 3}}) {
+  for (const std::vector<float>& x :
+       {std::vector<float>{4}, std::vector<float>(100, 2.5f), std::vector<float>{1, NAN, 3},
+        std::vector<float>{1, INFINITY, 3}}) {
     TChain chain(x);
     chain.Run();
     EXPECT_EQ(chain.Kurtosis.Value(), 0.0f);

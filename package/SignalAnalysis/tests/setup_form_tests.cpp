@@ -37,10 +37,25 @@ TEST(SetupClassInfo, StoredPropertiesInDeclarationOrder) {
     all.insert(all.end(), own.begin(), own.end());
     return all;
   };
-  const std::vector<std::string> generator = {
-      "ParameterError", "RealTime", "AdjustPhase", "FDV", "SF1", "SP1", "SA1",
-      "DC1",            "SF2",      "SP2",         "SA2", "DC2", "SF3", "SP3",
-      "SA3",            "DC3",      "SignalType",  "MPoint", "Harmonic"};
+  const std::vector<std::string> generator = {"ParameterError",
+                                              "RealTime",
+                                              "AdjustPhase",
+                                              "FDV",
+                                              "SF1",
+                                              "SP1",
+                                              "SA1",
+                                              "DC1",
+                                              "SF2",
+                                              "SP2",
+                                              "SA2",
+                                              "DC2",
+                                              "SF3",
+                                              "SP3",
+                                              "SA3",
+                                              "DC3",
+                                              "SignalType",
+                                              "MPoint",
+                                              "Harmonic"};
   const struct {
     const TClassInfo& Info;
     std::vector<std::string> Names;
@@ -437,7 +452,8 @@ TEST_F(SetupFormTest, SetupReadsBackAsSavedAndRunsAsTheOriginal) {
     EXPECT_EQ(Samples(*pc.TimeSignal()), Samples(*po.TimeSignal())) << name;
     EXPECT_EQ(Amplitudes(pc), Amplitudes(po)) << name;
   }
-  EXPECT_EQ(Samples(*c->TimeSignal()), Samples(*Find<TTimePoint>(original, "PointC")->TimeSignal()));
+  EXPECT_EQ(Samples(*c->TimeSignal()),
+            Samples(*Find<TTimePoint>(original, "PointC")->TimeSignal()));
   TTimeList& timesBefore = *Find<TTimeList>(original, "Times");
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(Samples(*times->Value(i)->ResultSignal()),
@@ -446,7 +462,8 @@ TEST_F(SetupFormTest, SetupReadsBackAsSavedAndRunsAsTheOriginal) {
   EXPECT_EQ(Samples(*corr->ResultSignal()),
             Samples(*Find<TAutoCorrAnalysis>(original, "Corr")->ResultSignal()));
   for (const char* name : {"Mean", "Std", "Rms", "Peak", "Crest"})
-    EXPECT_EQ(Find<TSValueAnalysis>(f, name)->Value(), Find<TSValueAnalysis>(original, name)->Value())
+    EXPECT_EQ(Find<TSValueAnalysis>(f, name)->Value(),
+              Find<TSValueAnalysis>(original, name)->Value())
         << name;
   EXPECT_EQ(alarm->AlarmLevel(), Find<TAlarm>(original, "CrestAlarm")->AlarmLevel());
 
@@ -469,8 +486,8 @@ TEST_F(SetupFormTest, PrecisionOutsideSixteenBitsIsRefused) {
     bool Accepted;
   } cases[] = {{"0", true}, {"65535", true}, {"65536", false}, {"-1", false}};
   for (const auto& c : cases) {
-    const std::string form = std::string("object Rms: TRMSAnalysis\n  Precision = ") + c.Text +
-                             "\nend\n";
+    const std::string form =
+        std::string("object Rms: TRMSAnalysis\n  Precision = ") + c.Text + "\nend\n";
     if (c.Accepted) {
       std::unique_ptr<TComponent> rms(StringToComponent(form, nullptr));
       EXPECT_EQ(dynamic_cast<TRMSAnalysis&>(*rms).Precision(), std::stoi(c.Text));
@@ -508,10 +525,10 @@ TEST(SetupRegistration, ClassesForFormsStayOffThePalette) {
   const size_t count = RegisteredClasses().size();
   SignalAnalysis::RegisterClasses();
   EXPECT_EQ(RegisteredClasses().size(), count);
-  for (const char* name : {"TTimeAnalysis", "TAutoCorrAnalysis", "TMeanAnalysis",
-                           "TStdDevAnalysis", "TRMSAnalysis", "TPEAKAnalysis", "TCRESTAnalysis",
-                           "TAlarm", "TSignalGeneration", "TSignal", "TFFTList", "TTimeList",
-                           "TFIRList", "TSignalList", "TFFTAnalysis", "TFIRAnalysis"})
+  for (const char* name :
+       {"TTimeAnalysis", "TAutoCorrAnalysis", "TMeanAnalysis", "TStdDevAnalysis", "TRMSAnalysis",
+        "TPEAKAnalysis", "TCRESTAnalysis", "TAlarm", "TSignalGeneration", "TSignal", "TFFTList",
+        "TTimeList", "TFIRList", "TSignalList", "TFFTAnalysis", "TFIRAnalysis"})
     EXPECT_NE(GetClass(name), nullptr) << name;
   for (const char* name : {"TAnalysis", "TSValueAnalysis", "TEvents"})
     EXPECT_EQ(GetClass(name), nullptr) << name;

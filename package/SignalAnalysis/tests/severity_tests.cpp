@@ -33,11 +33,11 @@ TEST(IsoSeverity, ZoneTableWithItsBoundaries) {
       float V;
       TSeverityZone Zone;
     };
-    for (const TPoint p : {TPoint{0, szA}, TPoint{c.AB, szA}, TPoint{std::nextafter(c.AB, 99.f), szB},
-                           TPoint{c.BC, szB}, TPoint{std::nextafter(c.BC, 99.f), szC},
-                           TPoint{c.CD, szC}, TPoint{std::nextafter(c.CD, 99.f), szD},
-                           TPoint{1e30f, szD}, TPoint{INFINITY, szD}, TPoint{-0.1f, szUnknown},
-                           TPoint{NAN, szUnknown}})
+    for (const TPoint p :
+         {TPoint{0, szA}, TPoint{c.AB, szA}, TPoint{std::nextafter(c.AB, 99.f), szB},
+          TPoint{c.BC, szB}, TPoint{std::nextafter(c.BC, 99.f), szC}, TPoint{c.CD, szC},
+          TPoint{std::nextafter(c.CD, 99.f), szD}, TPoint{1e30f, szD}, TPoint{INFINITY, szD},
+          TPoint{-0.1f, szUnknown}, TPoint{NAN, szUnknown}})
       EXPECT_EQ(IsoZone(p.V, c.Group, c.Foundation), p.Zone) << name << " at " << p.V;
   }
   EXPECT_EQ(IsoZone(1, static_cast<TMachineGroup>(2), fdRigid), szUnknown);
@@ -80,9 +80,9 @@ TEST(IsoSeverity, TheAnalysisGradesItsVelocityAnalysis) {
 // condition-monitoring components too.
 TEST(ConditionMonitoringClasses, AreRegisteredForForms) {
   SignalAnalysis::RegisterClasses();
-  for (const char* name : {"TWelchAnalysis", "TKurtosisAnalysis", "TSkewnessAnalysis",
-                           "TBandAnalysis", "TEnvelopeAnalysis", "TAlarmMonitor",
-                           "TSeverityAnalysis"})
+  for (const char* name :
+       {"TWelchAnalysis", "TKurtosisAnalysis", "TSkewnessAnalysis", "TBandAnalysis",
+        "TEnvelopeAnalysis", "TAlarmMonitor", "TSeverityAnalysis"})
     EXPECT_NE(GetClass(name), nullptr) << name;
   UnRegisterModuleClasses(nullptr);
 }

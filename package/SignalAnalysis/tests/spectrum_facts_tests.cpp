@@ -123,7 +123,8 @@ TEST(SpectrumFacts, BandRmsOfASineAndOfNoiseIsWindowIndependent) {
     point.SetLength(n);
     point.SetSampleTime(static_cast<float>(n / fs));
     float* x = point.TimeSignal()->Data();
-    for (int j = 0; j < n; ++j) x[j] = static_cast<float>(amplitude * std::sin(2 * kPi * f0 * j / fs));
+    for (int j = 0; j < n; ++j)
+      x[j] = static_cast<float>(amplitude * std::sin(2 * kPi * f0 * j / fs));
     TAmpltAnalysis a;
     a.SetMPoint(&point);
     a.SetTimeWindow(w);
@@ -310,7 +311,8 @@ TEST(WelchAnalysis, AccumulatedAveragesSpanRuns) {
   w.SetAveraging(waPeakHold);
   float* x = point.TimeSignal()->Data();
   for (double amplitude : {2.0, 5.0, 3.0}) {
-    for (int j = 0; j < 1024; ++j) x[j] = static_cast<float>(amplitude * std::cos(2 * kPi * 64 * j / 256.0));
+    for (int j = 0; j < 1024; ++j)
+      x[j] = static_cast<float>(amplitude * std::cos(2 * kPi * 64 * j / 256.0));
     w.AnalyzeData();
   }
   EXPECT_EQ(w.Averages(), 12u);

@@ -30,8 +30,12 @@ TEST(ReaderLinks, DestroyedInEveryOrder) {
     for (int step : order) {
       if (step == 0) {
         point.reset();
-        if (reader) EXPECT_EQ(reader->MPoint(), nullptr);
-        if (list) EXPECT_EQ(own->MPoint(), nullptr);
+        if (reader) {
+          EXPECT_EQ(reader->MPoint(), nullptr);
+        }
+        if (list) {
+          EXPECT_EQ(own->MPoint(), nullptr);
+        }
       } else if (step == 1) {
         if (reader) {
           delete reader.release();

@@ -99,7 +99,8 @@ class WriterTest : public RecordingTest {
       while (static_cast<size_t>(L) < r.Samples.size()) L *= 2;
       ASSERT_EQ(point.Length(), L) << "record " << k + 1;
       EXPECT_EQ(reader.PlayedCount(), static_cast<int32_t>(r.Samples.size()));
-      EXPECT_EQ(std::bit_cast<uint32_t>(reader.PlayedSpan()), std::bit_cast<uint32_t>(r.SampleTime));
+      EXPECT_EQ(std::bit_cast<uint32_t>(reader.PlayedSpan()),
+                std::bit_cast<uint32_t>(r.SampleTime));
       // The padding keeps the sampling interval.
       EXPECT_FLOAT_EQ(point.SampleTime() / static_cast<float>(L),
                       r.SampleTime / static_cast<float>(r.Samples.size()));

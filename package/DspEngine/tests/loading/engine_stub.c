@@ -15,7 +15,9 @@ EXPORT void kvxsFirInitMr(void) {}
 EXPORT void kvxFirFree(void) {}
 #endif
 #ifndef LEAVE_OUT_kvxsFir
-EXPORT float kvxsFir(void) { return 0.0f; }
+EXPORT float kvxsFir(void) {
+  return 0.0f;
+}
 #endif
 #ifndef LEAVE_OUT_kvxsbFir
 EXPORT void kvxsbFir(void) {}

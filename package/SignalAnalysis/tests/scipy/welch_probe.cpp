@@ -12,8 +12,9 @@
 int main(int argc, char** argv) {
   using namespace vandrel;
   if (argc != 10) {
-    std::fprintf(stderr, "usage: welch_probe FILE RATE SEGMENT OVERLAP WINDOW AVERAGING SCALING "
-                         "DETREND DECAY\n");
+    std::fprintf(stderr,
+                 "usage: welch_probe FILE RATE SEGMENT OVERLAP WINDOW AVERAGING SCALING "
+                 "DETREND DECAY\n");
     return 1;
   }
   std::FILE* f = std::fopen(argv[1], "rb");

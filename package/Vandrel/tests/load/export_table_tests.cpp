@@ -44,8 +44,7 @@ std::set<std::string> ExportedNames() {
 std::string Internal(std::string Name) {
   // The standard library's own internals turn up in its templates
   // instantiated over public classes (hash tables of components).
-  for (size_t at; (at = Name.find("std::__detail::")) != std::string::npos;)
-    Name.erase(at, 15);
+  for (size_t at; (at = Name.find("std::__detail::")) != std::string::npos;) Name.erase(at, 15);
   for (const char* part : {"detail", "kernels_", "(anonymous namespace)", "vandrel::members::",
                            "vandrel::testing::", "vandrel::testref::", "vandrel::host::"})
     if (Name.find(part) != std::string::npos) return part;
@@ -66,20 +65,20 @@ TEST(ExportTable, HoldsNoInternals) {
 
 TEST(ExportTable, HoldsThePublicInterface) {
   const std::set<std::string> names = ExportedNames();
-  for (const char* want : {
-           // The loader's entry points and a unit's Register procedure.
-           "Initialize", "Finalize", "GetPackageInfoTable", "GetPackageResources",
-           "vandrel_MeasuringPoint_Register",
-           // Components: constructors, class information, the vtables and type
-           // information that derived classes and dynamic_cast in a host need.
-           "vandrel::TSpectrumPoint::TSpectrumPoint(vandrel::TComponent*)",
-           "vandrel::TSpectrumPoint::StaticClassInfo()", "vtable for vandrel::TComponent",
-           "typeinfo for vandrel::TFFTAnalysis",
-           // Exceptions are caught by type in hosts.
-           "typeinfo for vandrel::EConvertError", "typeinfo for vandrel::EInOutError",
-           // Routines and the platform layer's free functions.
-           "vandrel::FFTReal(float*, int, int)", "vandrel::WindowSignal(int, int, float*)",
-           "vandrel::DecimalSeparator()", "vandrel::StandardPalette16"})
+  for (const char* want :
+       {// The loader's entry points and a unit's Register procedure.
+        "Initialize", "Finalize", "GetPackageInfoTable", "GetPackageResources",
+        "vandrel_MeasuringPoint_Register",
+        // Components: constructors, class information, the vtables and type
+        // information that derived classes and dynamic_cast in a host need.
+        "vandrel::TSpectrumPoint::TSpectrumPoint(vandrel::TComponent*)",
+        "vandrel::TSpectrumPoint::StaticClassInfo()", "vtable for vandrel::TComponent",
+        "typeinfo for vandrel::TFFTAnalysis",
+        // Exceptions are caught by type in hosts.
+        "typeinfo for vandrel::EConvertError", "typeinfo for vandrel::EInOutError",
+        // Routines and the platform layer's free functions.
+        "vandrel::FFTReal(float*, int, int)", "vandrel::WindowSignal(int, int, float*)",
+        "vandrel::DecimalSeparator()", "vandrel::StandardPalette16"})
     EXPECT_EQ(names.count(want), 1u) << want;
 }
 
@@ -93,9 +92,9 @@ TEST(ExportTable, HoldsEveryComponentClass) {
   for (const TClassInfo* c : RegisteredClasses())
     if (std::find(before.begin(), before.end(), c) == before.end()) added.push_back(c);
   std::vector<const TClassInfo*> classes = added;
-  for (const TClassInfo* c : {&TSpectrumPoint::StaticClassInfo(), &TTimePoint::StaticClassInfo(),
-                              &TFileStoring::StaticClassInfo(),
-                              &TFileStoringList::StaticClassInfo()})
+  for (const TClassInfo* c :
+       {&TSpectrumPoint::StaticClassInfo(), &TTimePoint::StaticClassInfo(),
+        &TFileStoring::StaticClassInfo(), &TFileStoringList::StaticClassInfo()})
     classes.push_back(c);
   ASSERT_GT(added.size(), 10u);
 

@@ -11,14 +11,14 @@ namespace vandrel::testing {
 class MessageCapture {
  public:
   MessageCapture() {
-    FPrevious = SetMessageDlgHandler([this](const std::string& Msg, TMsgDlgType Type,
-                                            TMsgDlgButtons Buttons, int HelpCtx) {
-      FMessages.push_back(Msg);
-      FTypes.push_back(Type);
-      FButtons.push_back(Buttons);
-      FHelpContexts.push_back(HelpCtx);
-      return static_cast<int>(mrOk);
-    });
+    FPrevious = SetMessageDlgHandler(
+        [this](const std::string& Msg, TMsgDlgType Type, TMsgDlgButtons Buttons, int HelpCtx) {
+          FMessages.push_back(Msg);
+          FTypes.push_back(Type);
+          FButtons.push_back(Buttons);
+          FHelpContexts.push_back(HelpCtx);
+          return static_cast<int>(mrOk);
+        });
   }
   ~MessageCapture() { SetMessageDlgHandler(FPrevious); }
   MessageCapture(const MessageCapture&) = delete;
@@ -30,7 +30,12 @@ class MessageCapture {
   const std::vector<int>& HelpContexts() const { return FHelpContexts; }
   // The last message, or "" when none was shown.
   std::string Last() const { return FMessages.empty() ? std::string() : FMessages.back(); }
-  void Clear() { FMessages.clear(); FTypes.clear(); FButtons.clear(); FHelpContexts.clear(); }
+  void Clear() {
+    FMessages.clear();
+    FTypes.clear();
+    FButtons.clear();
+    FHelpContexts.clear();
+  }
 
  private:
   TMessageDlgHandler FPrevious;
