@@ -1,5 +1,6 @@
-// Cosine, sine and arctangent of our own, in double precision, for the
-// per-sample weights, phases and twiddle factors of the Dsp routines.
+// Cosine, sine, arctangent, exponential and decimal logarithm of our own, in
+// double precision, for the per-sample weights, phases, twiddle factors and
+// levels of the Dsp routines.
 //
 // The C library's functions differ in their last bit between libraries,
 // versions and processor paths, and are scalar. These are written once over
@@ -16,7 +17,8 @@
 // Cosine and sine are within 1 ulp for |x| < 2^26 pi/2 (about 1e8), where
 // the products of the quadrant with the 27-bit pieces of pi/2 are exact;
 // beyond that they stay deterministic but lose accuracy. The arctangent is
-// within 1 ulp everywhere. No include guard: included once per build.
+// within 1 ulp everywhere, and so are the exponential and the logarithm. No include guard: included
+// once per build.
 
 #if defined(__AVX512F__)
 #define VANDREL_LANES 8
@@ -203,6 +205,91 @@ VANDREL_INLINE VecD Atan(VecD x) {
   r = ax >= 0x1p66 ? Splat(1.57079632679489655800e+00 + 6.12323399573676603587e-17) : r;
   r = (VecD)((VecI)r | ((VecI)x & static_cast<long long>(0x8000000000000000ULL)));
   return x != x ? x + x : r;
+}
+
+// e^x within 1 ulp: x = k ln2 + r with ln2 in two pieces (k ln2hi exact for
+// the k that do not overflow), a rational approximation of e^r on
+// [-ln2/2, ln2/2], and 2^k applied as two exact-or-once-rounded powers so
+// that subnormal results round once.
+VANDREL_INLINE VecD Exp(VecD x) {
+  constexpr double kInvLn2 = 1.44269504088896338700e+00;
+  constexpr double kLn2Hi = 6.93147180369123816490e-01;  // 32 significant bits
+  constexpr double kLn2Lo = 1.90821492927058770002e-10;
+  constexpr double kShifter = 0x1.8p52;
+  constexpr double P1 = 1.66666666666666019037e-01;
+  constexpr double P2 = -2.77777777770155933842e-03;
+  constexpr double P3 = 6.61375632143793436117e-05;
+  constexpr double P4 = -1.65339022054652515390e-06;
+  constexpr double P5 = 4.13813679705723846039e-08;
+  // Beyond these e^x overflows to infinity or underflows to 0 anyway; the
+  // clamp keeps k within the two-power scaling below.
+  VecD xc = x > 710.0 ? Splat(710.0) : x;
+  xc = xc < -746.0 ? Splat(-746.0) : xc;
+  xc = x != x ? Splat(0.0) : xc;
+  const VecD t = xc * kInvLn2 + kShifter;
+  const VecD k = t - kShifter;
+  const VecI ki = (VecI)t - (VecI)Splat(kShifter);
+  const VecD hi = xc - k * kLn2Hi;
+  const VecD lo = k * kLn2Lo;
+  const VecD r = hi - lo;
+  const VecD z = r * r;
+  const VecD c = r - z * (P1 + z * (P2 + z * (P3 + z * (P4 + z * P5))));
+  const VecD y = 1.0 - ((lo - (r * c) / (2.0 - c)) - hi);
+  const VecI ka = ki >> 1;
+  const VecI kb = ki - ka;
+  const VecD sa = (VecD)((ka + 1023) << 52);
+  const VecD sb = (VecD)((kb + 1023) << 52);
+  const VecD e = (y * sa) * sb;
+  return x != x ? x + x : e;
+}
+
+// log10(x) within 1 ulp: x = 2^k (1 + f), 1 + f within [sqrt2/2, sqrt2);
+// log(1 + f) as f - f^2/2 + s (f^2/2 + R(s^2)), s = f / (2 + f), with f - f^2/2
+// split into a 21-bit head and a tail so that the products with the pieces
+// of 1/ln10 and log10(2) carry the extra bits to the final sum.
+VANDREL_INLINE VecD Log10(VecD x) {
+  constexpr double kTwo54 = 0x1p54;
+  constexpr double kIvLn10Hi = 4.34294481878168880939e-01;
+  constexpr double kIvLn10Lo = 2.50829467116452752298e-11;
+  constexpr double kLog10_2Hi = 3.01029995663611771306e-01;
+  constexpr double kLog10_2Lo = 3.69423907715893078616e-13;
+  constexpr double Lg1 = 6.666666666666735130e-01;
+  constexpr double Lg2 = 3.999999999940941908e-01;
+  constexpr double Lg3 = 2.857142874366239149e-01;
+  constexpr double Lg4 = 2.222219843214978396e-01;
+  constexpr double Lg5 = 1.818357216161805012e-01;
+  constexpr double Lg6 = 1.531383769920937332e-01;
+  constexpr double Lg7 = 1.479819860511658591e-01;
+  const VecI sub = x < 0x1p-1022;  // subnormals (and what is left to the special cases)
+  const VecD xs = sub ? x * kTwo54 : x;
+  const VecI bits = (VecI)xs;
+  const VecI hx = (bits >> 32) & 0xfffff;
+  const VecI i = (hx + 0x95f64) & 0x100000;
+  const VecD m = (VecD)((bits & 0x000fffffffffffffLL) | ((i ^ 0x3ff00000) << 32));
+  const VecI kint = ((bits >> 52) & 0x7ff) - 1023 + (i >> 20) - (sub ? VecI{} + 54 : VecI{});
+  const VecD k = __builtin_convertvector(kint, VecD);
+  const VecD f = m - 1.0;
+  const VecD hfsq = 0.5 * f * f;
+  const VecD s = f / (2.0 + f);
+  const VecD z = s * s;
+  const VecD w = z * z;
+  const VecD t1 = w * (Lg2 + w * (Lg4 + w * Lg6));
+  const VecD t2 = z * (Lg1 + w * (Lg3 + w * (Lg5 + w * Lg7)));
+  const VecD r = s * (hfsq + (t2 + t1));
+  const VecD hi = (VecD)((VecI)(f - hfsq) & static_cast<long long>(0xffffffff00000000ULL));
+  const VecD lo = ((f - hi) - hfsq) + r;
+  VecD valHi = hi * kIvLn10Hi;
+  const VecD y2 = k * kLog10_2Hi;
+  VecD valLo = k * kLog10_2Lo + (lo + hi) * kIvLn10Lo + lo * kIvLn10Hi;
+  const VecD sum = y2 + valHi;
+  valLo = valLo + ((y2 - sum) + valHi);
+  valHi = sum;
+  VecD res = valLo + valHi;
+  const double inf = __builtin_inf();
+  res = x == inf ? x : res;
+  res = x == 0.0 ? Splat(-inf) : res;
+  res = x < 0.0 ? Splat(__builtin_nan("")) : res;
+  return x != x ? x + x : res;
 }
 
 // Applies f to count doubles of src into dst, a full vector at a time; the

@@ -82,6 +82,9 @@ struct DspKernels {
   void (*cosines)(int64_t count, const double* x, double* out);
   void (*sinesCosines)(int64_t count, const double* x, double* s, double* c);
   void (*arctangents)(int64_t count, const double* x, double* out);
+  // e^x and log10(x), likewise (the exponential window, SpectrumToDB).
+  void (*exponentials)(int64_t count, const double* x, double* out);
+  void (*logarithms10)(int64_t count, const double* x, double* out);
 
   // WindowSignal's cosine windows (codes 1, 2, 3, 5; others change nothing)
   // over n samples, with the cosine above.

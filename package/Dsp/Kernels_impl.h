@@ -391,6 +391,16 @@ void Arctangents(int64_t count, const double* x, double* out) {
                 [&](int64_t i, int64_t len) { StoreD(out + i, Atan(LoadD(x + i, len)), len); });
 }
 
+void Exponentials(int64_t count, const double* x, double* out) {
+  ForEachVector(count,
+                [&](int64_t i, int64_t len) { StoreD(out + i, Exp(LoadD(x + i, len)), len); });
+}
+
+void Logarithms10(int64_t count, const double* x, double* out) {
+  ForEachVector(count,
+                [&](int64_t i, int64_t len) { StoreD(out + i, Log10(LoadD(x + i, len)), len); });
+}
+
 // Weight w(i) of sample i in double, phi = (2 pi i) / n, the sample becomes
 // w(i) * sample rounded to 32 bits.
 // For a power-of-two n the quotient by n is the product with 1/n exactly.
@@ -735,6 +745,8 @@ inline constexpr DspKernels MakeTable(const char* name) {
                     &Cosines,
                     &SinesCosines,
                     &Arctangents,
+                    &Exponentials,
+                    &Logarithms10,
                     &CosineWindow,
                     &AmplitudePhase,
                     &FindMaxA,

@@ -1,7 +1,9 @@
 // Conversions between amplitude, RMS, power and decibel levels.
+#include <algorithm>
 #include <cmath>
 
 #include "DspCommon.h"
+#include "Kernels.h"
 #include "vandrel/Dsp.h"
 #include "vandrel/platform/Exceptions.h"
 
@@ -55,13 +57,13 @@ void PowerToAmplt(int n, float* data) {
 
 void SpectrumToDB(int n, float* data, float span, float reference, uint8_t mode) {
   if (n <= 0 || data == nullptr) return;
+  const auto log10s = dsp_detail::Kernels().logarithms10;
   // Every level needs a logarithm. A value without one (the logarithm of 0,
   // of a negative or of a NaN) raises the platform's floating-point error
   // where it occurs; the values converted before it stay converted.
-  auto log10Of = [](double x) {
+  auto check = [](double x) {
     if (x == 0.0) throw EZeroDivide();
     if (!(x > 0.0)) throw EInvalidOp();
-    return std::log10(x);
   };
   float floor;
   double ref;
@@ -69,20 +71,49 @@ void SpectrumToDB(int n, float* data, float span, float reference, uint8_t mode)
     floor = -span;
     ref = reference;
   } else {
-    floor = ToSingle(20.0 * log10Of(static_cast<double>(reference)) - span);
+    const double r = reference;
+    check(r);
+    double logRef;
+    log10s(1, &r, &logRef);
+    floor = ToSingle(20.0 * logRef - span);
     ref = 1.0;
   }
   const float zeroLevel = ToSingle(static_cast<double>(floor) / 20.0);
-  for (int i = 0; i < n; ++i) {
-    const float x = data[i];
-    float d = zeroLevel;
-    if (x != 0.0f) {
-      if (ref == 0.0) throw EZeroDivide();  // a non-zero value over a zero reference
-      d = ToSingle(log10Of(static_cast<double>(x) / ref));
+  constexpr int64_t kChunk = 512;
+  double arg[kChunk], lg[kChunk];
+  for (int64_t i0 = 0; i0 < n; i0 += kChunk) {
+    const int64_t len = std::min<int64_t>(kChunk, n - i0);
+    // The first value without a logarithm ends the conversion after the
+    // values before it.
+    int64_t valid = 0;
+    bool zeroRef = false;
+    double bad = 1.0;
+    for (; valid < len; ++valid) {
+      const float x = data[i0 + valid];
+      if (x == 0.0f) {
+        arg[valid] = 1.0;
+        continue;
+      }
+      if (ref == 0.0) {  // a non-zero value over a zero reference
+        zeroRef = true;
+        break;
+      }
+      const double q = static_cast<double>(x) / ref;
+      if (!(q > 0.0)) {
+        bad = q;
+        break;
+      }
+      arg[valid] = q;
     }
-    float level = ToSingle(20.0 * static_cast<double>(d));
-    if (level < floor) level = floor;
-    data[i] = level;
+    log10s(valid, arg, lg);
+    for (int64_t t = 0; t < valid; ++t) {
+      const float d = data[i0 + t] == 0.0f ? zeroLevel : ToSingle(lg[t]);
+      float level = ToSingle(20.0 * static_cast<double>(d));
+      if (level < floor) level = floor;
+      data[i0 + t] = level;
+    }
+    if (zeroRef) throw EZeroDivide();
+    check(bad);
   }
 }
 

@@ -1,4 +1,5 @@
 // Time windows, their amplitude correction factors, and DC removal.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -61,10 +62,19 @@ void WindowSignal(int window, int n, float* data) {
       // A single sample has no decay to spread (the exponent would divide by
       // zero); it keeps its starting weight 1.
       if (n < 2) return;
-      const double rate = std::log(0.01);
+      // ln of the double 0.01, correctly rounded.
+      constexpr double kRate = -0x1.26bb1bbb55515p+2;
       const double last = dn - 1.0;
-      ApplyWeights(n, data,
-                   [&](int64_t i) { return std::exp(static_cast<double>(i) * rate / last); });
+      constexpr int64_t kChunk = 512;
+      double exponent[kChunk], weight[kChunk];
+      const auto exponentials = dsp_detail::Kernels().exponentials;
+      for (int64_t i0 = 0; i0 < n; i0 += kChunk) {
+        const int64_t len = std::min<int64_t>(kChunk, n - i0);
+        for (int64_t t = 0; t < len; ++t) exponent[t] = static_cast<double>(i0 + t) * kRate / last;
+        exponentials(len, exponent, weight);
+        for (int64_t t = 0; t < len; ++t)
+          data[i0 + t] = ToSingle(weight[t] * static_cast<double>(data[i0 + t]));
+      }
       break;
     }
     default:  // rectangular, or a code without a window

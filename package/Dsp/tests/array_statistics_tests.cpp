@@ -375,10 +375,35 @@ TEST(SpectrumToDBTest, ValuesWithoutALogarithmRaise) {
   }
 }
 
+// A long spectrum, converted in pieces: the failing value far in still leaves
+// every value before it converted (as a single value would convert) and
+// every value from it on untouched.
+TEST(SpectrumToDBTest, FailureDeepInALongSpectrum) {
+  for (int bad : {0, 511, 512, 700, 1499}) {
+    std::vector<float> in(1500);
+    for (size_t k = 0; k < in.size(); ++k) in[k] = k % 7 == 3 ? 0.0f : 0.001f * float(k + 1);
+    in[size_t(bad)] = -2.0f;
+    auto d = in;
+    EXPECT_THROW(SpectrumToDB(1500, d.data(), 90, 2.0f, 1), EInvalidOp) << bad;
+    for (int k = 0; k < 1500; ++k) {
+      float one = in[size_t(k)];
+      if (k < bad) {
+        SpectrumToDB(1, &one, 90, 2.0f, 1);
+        ASSERT_EQ(d[size_t(k)], one) << "bad " << bad << " k " << k;
+      } else {
+        ASSERT_EQ(d[size_t(k)], in[size_t(k)]) << "bad " << bad << " k " << k;
+      }
+    }
+  }
+}
+
 TEST(SpectrumToDBTest, LevelsAreRoundedTo32Bits) {
   std::vector<float> d = {3.0f};
   SpectrumToDB(1, d.data(), 60, 1, 0);
-  const float dec = static_cast<float>(std::log10(3.0));
+  double lg = 0.0;
+  const double three = 3.0;
+  dsp_detail::Kernels().logarithms10(1, &three, &lg);
+  const float dec = static_cast<float>(lg);
   EXPECT_EQ(d[0], static_cast<float>(20.0 * dec));
 }
 

@@ -229,6 +229,21 @@ TEST_P(DspBuild, ElementaryKernelsMatchGeneric) {
     Generic().arctangents(count, x.data(), wc.data());
     Tested().arctangents(count, x.data(), gc.data());
     EXPECT_TRUE(SameBits(wc, gc)) << "arctangents " << count;
+    // Exponents across the whole range, over- and underflow included; the
+    // logarithm of magnitudes, zero, negatives and subnormals.
+    auto e = x;
+    for (size_t k = 0; k < len; ++k) e[k] = k % 3 ? x[k] / 0x1p14 : x[k] * 1e-10;
+    if (count > 4) e[4] = -0x1.7p9;
+    Generic().exponentials(count, e.data(), wc.data());
+    Tested().exponentials(count, e.data(), gc.data());
+    EXPECT_TRUE(SameBits(wc, gc)) << "exponentials " << count;
+    for (size_t k = 0; k < len; ++k)
+      if (k % 4 == 1) e[k] = std::fabs(x[k]) * 0x1p-1060;
+    if (count > 5) e[5] = -1.0;
+    if (count > 6) e[6] = 0.0;
+    Generic().logarithms10(count, e.data(), wc.data());
+    Tested().logarithms10(count, e.data(), gc.data());
+    EXPECT_TRUE(SameBits(wc, gc)) << "logarithms10 " << count;
 
     const auto samples = RandomWideFloats(size_t(count), uint32_t(count + 5));
     for (int window : {1, 2, 3, 5}) {
@@ -340,8 +355,24 @@ TEST_P(DspBuild, RoutinesMatchGeneric) {
         },
         "FFTtwo " + std::to_string(n));
   }
-  for (int n : {1, 5, 128, 129, 300}) {
+  for (int n : {1, 5, 128, 129, 300, 1500}) {
     const auto x = RandomWideFloats(size_t(n), uint32_t(n), 8);
+    ExpectSameThroughRoutines(
+        [&] {
+          auto d = x;
+          WindowSignal(6, n, d.data());
+          return d;
+        },
+        "exponential window " + std::to_string(n));
+    for (uint8_t mode : {0, 1})
+      ExpectSameThroughRoutines(
+          [&] {
+            std::vector<float> d(x.size());
+            for (size_t k = 0; k < d.size(); ++k) d[k] = k % 9 == 4 ? 0.0f : std::fabs(x[k]);
+            SpectrumToDB(n, d.data(), 150, 3.5f, mode);
+            return d;
+          },
+          "SpectrumToDB " + std::to_string(n) + " mode " + std::to_string(mode));
     ExpectSameThroughRoutines(
         [&] {
           std::vector<float> r(size_t(2 * n - 1), 0.0f);

@@ -1,11 +1,12 @@
-// The package's own cosine, sine and arctangent against long double over
-// 10^7 arguments each, spread over the ranges the routines use them on:
-// within 1 ulp everywhere. (Every build's bits against the generic build's
-// are compared in builds_tests.cpp.)
+// The package's own cosine, sine, arctangent, exponential and decimal
+// logarithm against long double over 10^7 arguments each, spread over the ranges the routines use
+// them on: within 1 ulp everywhere. (Every build's bits against the generic build's are compared in
+// builds_tests.cpp.)
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -129,6 +130,159 @@ TEST(ElementaryTest, ArctangentWithinOneUlp) {
   check(3'000'000, [&] { return (gen() & 1 ? 1.0 : -1.0) * std::exp2(logMag(gen)); });
   EXPECT_LT(wa.err, 1.0) << "arctangent at " << wa.arg;
   RecordProperty("arctangent_max_ulp", std::to_string(wa.err));
+}
+
+// Feeds count arguments from next() through kernel f and keeps the worst
+// error against want.
+void CheckUnary(int64_t count, const std::function<double()>& next,
+                void (*f)(int64_t, const double*, double*), long double (*want)(long double),
+                Worst& w) {
+  std::vector<double> x(kChunk), y(kChunk);
+  for (int64_t done = 0; done < count; done += kChunk) {
+    const int64_t len = std::min<int64_t>(kChunk, count - done);
+    for (int64_t i = 0; i < len; ++i) x[i] = next();
+    f(len, x.data(), y.data());
+    for (int64_t i = 0; i < len; ++i) w.Take(UlpError(y[i], want(x[i])), x[i]);
+  }
+}
+
+long double ExpL(long double x) {
+  return std::exp(x);
+}
+long double Log10L(long double x) {
+  return std::log10(x);
+}
+
+// The exponent -ln(100) i / (n - 1) of the exponential window's sample i.
+constexpr double kWindowRate = -0x1.26bb1bbb55515p+2;
+
+TEST(ElementaryTest, ExponentialWithinOneUlp) {
+  std::mt19937_64 gen(3);
+  std::uniform_real_distribution<double> window(kWindowRate, 0.0);
+  std::uniform_real_distribution<double> wide(-708.0, 709.0);
+  std::uniform_real_distribution<double> small(-1e-3, 1e-3);
+  Worst w;
+  // Random window exponents, then exactly those of blocks of 2^20 + 1 and
+  // 1000 samples; the whole range of normal results; near 0.
+  CheckUnary(
+      4'000'000, [&] { return window(gen); }, K().exponentials, ExpL, w);
+  int64_t i = 0;
+  CheckUnary(
+      2'000'000,
+      [&] {
+        const int64_t k = i++;
+        return k < 1'048'577 ? static_cast<double>(k) * kWindowRate / 0x1p20
+                             : static_cast<double>(k % 1000) * kWindowRate / 999.0;
+      },
+      K().exponentials, ExpL, w);
+  CheckUnary(
+      3'000'000, [&] { return wide(gen); }, K().exponentials, ExpL, w);
+  CheckUnary(
+      1'000'000, [&] { return small(gen); }, K().exponentials, ExpL, w);
+  EXPECT_LT(w.err, 1.0) << "exponential at " << w.arg;
+  RecordProperty("exp_max_ulp", std::to_string(w.err));
+}
+
+TEST(ElementaryTest, DecimalLogarithmWithinOneUlp) {
+  std::mt19937_64 gen(4);
+  std::uniform_real_distribution<float> mant(0.5f, 1.0f);
+  std::uniform_real_distribution<double> nearOne(-1e-3, 1e-3);
+  std::uniform_int_distribution<int> exp2(-1074, 1023);
+  Worst w;
+  // Ratios of a float spectrum line to a float reference, as SpectrumToDB
+  // forms them, over the whole float range.
+  CheckUnary(
+      5'000'000,
+      [&] {
+        const float v = std::ldexp(mant(gen), static_cast<int>(gen() % 276) - 149);
+        const float r = std::ldexp(mant(gen), static_cast<int>(gen() % 40) - 20);
+        return static_cast<double>(v) / r;
+      },
+      K().logarithms10, Log10L, w);
+  // Near 1, where the result cancels; every binade, subnormals included.
+  CheckUnary(
+      2'000'000, [&] { return 1.0 + nearOne(gen); }, K().logarithms10, Log10L, w);
+  CheckUnary(
+      3'000'000,
+      [&] {
+        const double m = 1.0 + static_cast<double>(gen() >> 12) * 0x1p-52;
+        return std::ldexp(m, exp2(gen));
+      },
+      K().logarithms10, Log10L, w);
+  EXPECT_LT(w.err, 1.0) << "log10 at " << w.arg;
+  RecordProperty("log10_max_ulp", std::to_string(w.err));
+}
+
+// How often our functions, rounded to 32 bits as the routines store them,
+// differ from the C library's: a measurement, reported, not a bound.
+TEST(ElementaryTest, SingleResultsAgainstTheCLibrary) {
+  std::mt19937_64 gen(5);
+  std::uniform_real_distribution<double> window(kWindowRate, 0.0);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  constexpr int64_t kCount = 4'000'000;
+  std::vector<double> x(kCount), y(kCount);
+  for (auto& v : x) v = window(gen);
+  K().exponentials(kCount, x.data(), y.data());
+  int64_t expDiffer = 0, expDoubleDiffer = 0;
+  for (int64_t i = 0; i < kCount; ++i) {
+    const double c = std::exp(x[i]);
+    expDoubleDiffer += y[i] != c;
+    expDiffer += static_cast<float>(y[i]) != static_cast<float>(c);
+  }
+  // SpectrumToDB's level of a float line over a float reference.
+  for (auto& v : x) v = static_cast<double>(unit(gen)) / 0.75f;
+  K().logarithms10(kCount, x.data(), y.data());
+  int64_t logDiffer = 0, logDoubleDiffer = 0;
+  for (int64_t i = 0; i < kCount; ++i) {
+    const double c = std::log10(x[i]);
+    logDoubleDiffer += y[i] != c;
+    const float ours = static_cast<float>(20.0 * static_cast<double>(static_cast<float>(y[i])));
+    const float theirs = static_cast<float>(20.0 * static_cast<double>(static_cast<float>(c)));
+    logDiffer += ours != theirs;
+  }
+  auto rate = [](int64_t k) { return std::to_string(k) + "/" + std::to_string(kCount); };
+  RecordProperty("exp_double_differs", rate(expDoubleDiffer));
+  RecordProperty("exp_float_differs", rate(expDiffer));
+  RecordProperty("log10_double_differs", rate(logDoubleDiffer));
+  RecordProperty("db_level_differs", rate(logDiffer));
+  std::printf("vs C library over %lld: exp double %s float %s; log10 double %s dB level %s\n",
+              static_cast<long long>(kCount), rate(expDoubleDiffer).c_str(),
+              rate(expDiffer).c_str(), rate(logDoubleDiffer).c_str(), rate(logDiffer).c_str());
+}
+
+TEST(ElementaryTest, ExponentialAndLogarithmSpecialArguments) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> x = {0.0, -0.0, inf, -inf, nan, 710.0, -746.0, 1.0, 0x1p-1074, -1.0};
+  std::vector<double> e(x.size()), l(x.size());
+  K().exponentials(int64_t(x.size()), x.data(), e.data());
+  K().logarithms10(int64_t(x.size()), x.data(), l.data());
+  EXPECT_EQ(e[0], 1.0);
+  EXPECT_EQ(e[1], 1.0);
+  EXPECT_EQ(e[2], inf);
+  EXPECT_EQ(e[3], 0.0);
+  EXPECT_TRUE(std::isnan(e[4]));
+  EXPECT_EQ(e[5], inf);
+  EXPECT_EQ(e[6], 0.0);
+  EXPECT_LT(UlpError(e[7], std::exp(1.0L)), 1.0);
+  EXPECT_EQ(l[0], -inf);
+  EXPECT_EQ(l[1], -inf);
+  EXPECT_EQ(l[2], inf);
+  EXPECT_TRUE(std::isnan(l[3]) && std::isnan(l[4]) && std::isnan(l[9]));
+  EXPECT_EQ(l[7], 0.0);
+  EXPECT_FALSE(std::signbit(l[7]));
+  EXPECT_LT(UlpError(l[8], std::log10(0x1p-1074L)), 1.0);
+  // Exact powers of ten and the subnormal results of the exponential.
+  const std::vector<double> tens = {1e-300, 1e-5, 0.1, 10.0, 1e22};
+  std::vector<double> lt(tens.size());
+  K().logarithms10(int64_t(tens.size()), tens.data(), lt.data());
+  EXPECT_EQ(lt[3], 1.0);
+  EXPECT_EQ(lt[4], 22.0);
+  const std::vector<double> deep = {-740.0, -744.5, -720.25};
+  std::vector<double> ed(deep.size());
+  K().exponentials(int64_t(deep.size()), deep.data(), ed.data());
+  for (size_t k = 0; k < deep.size(); ++k)
+    EXPECT_EQ(ed[k], static_cast<double>(std::exp(static_cast<long double>(deep[k])))) << deep[k];
 }
 
 TEST(ElementaryTest, SpecialArguments) {

@@ -83,6 +83,26 @@ TEST(WindowSignalTest, ProductIsRoundedOnceFromDoubleWeight) {
   }
 }
 
+// The exponential weight comes from the package's own exponential of
+// i ln(0.01) / (n - 1), multiplied in once; blocks longer than one piece of
+// the computation included.
+TEST(WindowSignalTest, ExponentialWeightFromOwnExponential) {
+  for (int n : {2, 3, 17, 512, 513, 2000}) {
+    std::vector<double> e(n), w(n);
+    for (int i = 0; i < n; ++i)
+      e[i] = static_cast<double>(i) * -0x1.26bb1bbb55515p+2 / (n - 1.0);  // ln 0.01
+    dsp_detail::Kernels().exponentials(n, e.data(), w.data());
+    EXPECT_EQ(w[0], 1.0);
+    EXPECT_NEAR(w[n - 1], 0.01, 1e-17);
+    auto d = RandomSamples(n + 1, 32);
+    const auto x = d;
+    WindowSignal(kExponent, n, d.data());
+    for (int i = 0; i < n; ++i)
+      ASSERT_EQ(d[i], static_cast<float>(w[i] * x[i])) << "n " << n << " i " << i;
+    EXPECT_EQ(d[n], x[n]);
+  }
+}
+
 TEST(WindowScaleTest, FactorTable) {
   struct Case {
     int window;
