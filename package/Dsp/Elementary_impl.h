@@ -16,9 +16,9 @@
 //
 // Cosine and sine are within 1 ulp for |x| < 2^26 pi/2 (about 1e8), where
 // the products of the quadrant with the 27-bit pieces of pi/2 are exact;
-// beyond that they stay deterministic but lose accuracy. The arctangent is
-// within 1 ulp everywhere, and so are the exponential and the logarithm. No include guard: included
-// once per build.
+// beyond that they stay deterministic but lose accuracy. The arctangent, the
+// exponential and the decimal logarithm are within 1 ulp everywhere.
+// No include guard: included once per build.
 
 #if defined(__AVX512F__)
 #define VANDREL_LANES 8

@@ -204,6 +204,11 @@ void FourN(float* data, const int* nn, int ndim, int sign) {
     ntot *= nn[idim];
     if (ntot > dsp_detail::kMaxTransformCount) return;
   }
+  const auto stage = dsp_detail::Kernels().four1Stage;
+  // Values per call: a power of two, as the stage kernels expect.
+  constexpr int64_t kFourNRun = 256;
+  alignas(64) double twr[2 * kFourNRun];
+  alignas(64) double twi[2 * kFourNRun];
   int64_t nprev = 1;
   for (int idim = 1; idim <= ndim; ++idim) {
     const int64_t n = nn[idim];
@@ -229,30 +234,25 @@ void FourN(float* data, const int* nn, int ndim, int sign) {
       }
       i2rev += ibit;
     }
+    // A stage pairs, in every block of ifp2 floats, the value at v with the
+    // one ifp1 floats above; value v takes twiddle v / nprev. Its butterflies
+    // are independent, so they run as Four1's stages do, a run of values at
+    // a time, the recurrence stepped in its order while the run is filled.
     for (int64_t ifp1 = ip1; ifp1 < ip2;) {
       const int64_t ifp2 = 2 * ifp1;
       const double theta = static_cast<double>(sign) * kTwoPi15 / static_cast<double>(ifp2 / ip1);
       const Rotation rot = RotationFor(theta);
       double wr = 1.0;
       double wi = 0.0;
-      for (int64_t i3 = 1; i3 <= ifp1; i3 += ip1) {
-        for (int64_t i1 = i3; i1 <= i3 + ip1 - 2; i1 += 2) {
-          for (int64_t i2 = i1; i2 <= ip3; i2 += ifp2) {
-            const int64_t k1 = i2;
-            const int64_t k2 = k1 + ifp1;
-            const double dr = data[k2];
-            const double di = data[k2 + 1];
-            const double tempr = wr * dr - wi * di;
-            const double tempi = wr * di + wi * dr;
-            const double ar = data[k1];
-            const double ai = data[k1 + 1];
-            data[k2] = ToSingle(ar - tempr);
-            data[k2 + 1] = ToSingle(ai - tempi);
-            data[k1] = ToSingle(ar + tempr);
-            data[k1 + 1] = ToSingle(ai + tempi);
-          }
+      const int64_t values = ifp1 / 2;
+      const int64_t run = std::min(values, kFourNRun);
+      for (int64_t k0 = 0; k0 < values; k0 += run) {
+        for (int64_t k = 0; k < run; ++k) {
+          twr[2 * k] = twr[2 * k + 1] = wr;
+          twi[2 * k] = twi[2 * k + 1] = wi;
+          if ((k0 + k + 1) % nprev == 0) Advance(wr, wi, rot);
         }
-        Advance(wr, wi, rot);
+        stage(data + 1, ip3, ifp1, k0, run, twr, twi);
       }
       ifp1 = ifp2;
     }

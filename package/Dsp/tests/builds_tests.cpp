@@ -355,6 +355,22 @@ TEST_P(DspBuild, RoutinesMatchGeneric) {
         },
         "FFTtwo " + std::to_string(n));
   }
+  for (const std::vector<int>& dims :
+       std::vector<std::vector<int>>{{1, 8}, {4, 8}, {2, 512}, {512, 4}, {2, 2, 128}}) {
+    int total = 1;
+    for (int s : dims) total *= s;
+    const auto x = RandomWideFloats(size_t(2 * total + 1), uint32_t(total), 6);
+    std::vector<int> nn = {0};
+    nn.insert(nn.end(), dims.begin(), dims.end());
+    for (int sign : {1, -1})
+      ExpectSameThroughRoutines(
+          [&] {
+            auto d = x;
+            FourN(d.data(), nn.data(), static_cast<int>(dims.size()), sign);
+            return d;
+          },
+          "FourN " + std::to_string(total) + " dims " + std::to_string(dims.size()));
+  }
   for (int n : {1, 5, 128, 129, 300, 1500}) {
     const auto x = RandomWideFloats(size_t(n), uint32_t(n), 8);
     ExpectSameThroughRoutines(

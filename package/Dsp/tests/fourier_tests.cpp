@@ -197,6 +197,87 @@ void FFTCooly(int n, float* re, float* im, int s) {
   }
 }
 
+void FourN(float* data, const int* nn, int ndim, int isign) {
+  int ntot = 1;
+  for (int idim = 1; idim <= ndim; ++idim) ntot *= nn[idim];
+  int nprev = 1;
+  for (int idim = ndim; idim >= 1; --idim) {
+    const int n = nn[ndim + 1 - idim];
+    const int nrem = ntot / (n * nprev);
+    const int ip1 = nprev << 1, ip2 = ip1 * n, ip3 = ip2 * nrem;
+    int i2rev = 1;
+    for (int i2 = 1; i2 <= ip2; i2 += ip1) {
+      if (i2 < i2rev) {
+        for (int i1 = i2; i1 <= i2 + ip1 - 2; i1 += 2) {
+          for (int i3 = i1; i3 <= ip3; i3 += ip2) {
+            const int i3rev = i2rev + i3 - i2;
+            std::swap(data[i3], data[i3rev]);
+            std::swap(data[i3 + 1], data[i3rev + 1]);
+          }
+        }
+      }
+      int ibit = ip2 >> 1;
+      while (ibit >= ip1 && i2rev > ibit) {
+        i2rev -= ibit;
+        ibit >>= 1;
+      }
+      i2rev += ibit;
+    }
+    int ifp1 = ip1;
+    while (ifp1 < ip2) {
+      const int ifp2 = ifp1 << 1;
+      const double theta = isign * 6.28318530717959 / (ifp2 / ip1);
+      double wtemp = std::sin(0.5 * theta);
+      const double wpr = -2.0 * wtemp * wtemp;
+      const double wpi = std::sin(theta);
+      double wr = 1.0, wi = 0.0;
+      for (int i3 = 1; i3 <= ifp1; i3 += ip1) {
+        for (int i1 = i3; i1 <= i3 + ip1 - 2; i1 += 2) {
+          for (int i2 = i1; i2 <= ip3; i2 += ifp2) {
+            const int k1 = i2, k2 = k1 + ifp1;
+            const double tempr = wr * data[k2] - wi * data[k2 + 1];
+            const double tempi = wr * data[k2 + 1] + wi * data[k2];
+            data[k2] = static_cast<float>(data[k1] - tempr);
+            data[k2 + 1] = static_cast<float>(data[k1 + 1] - tempi);
+            data[k1] = static_cast<float>(data[k1] + tempr);
+            data[k1 + 1] = static_cast<float>(data[k1 + 1] + tempi);
+          }
+        }
+        wtemp = wr;
+        wr = wr * wpr - wi * wpi + wr;
+        wi = wi * wpr + wtemp * wpi + wi;
+      }
+      ifp1 = ifp2;
+    }
+    nprev *= n;
+  }
+}
+
+void FFTtwo(const float* data1, const float* data2, float* fft1, float* fft2, int n) {
+  const int nn2 = 2 * n + 2, nn3 = nn2 + 1;
+  for (int j = 1, jj = 2; j <= n; ++j, jj += 2) {
+    fft1[jj - 1] = data1[j];
+    fft1[jj] = data2[j];
+  }
+  Four1(fft1, n, 1);
+  fft2[1] = fft1[2];
+  fft1[2] = fft2[2] = 0.0f;
+  for (int j = 3; j <= n + 1; j += 2) {
+    const double rep = 0.5 * (static_cast<double>(fft1[j]) + fft1[nn2 - j]);
+    const double rem = 0.5 * (static_cast<double>(fft1[j]) - fft1[nn2 - j]);
+    const double aip = 0.5 * (static_cast<double>(fft1[j + 1]) + fft1[nn3 - j]);
+    const double aim = 0.5 * (static_cast<double>(fft1[j + 1]) - fft1[nn3 - j]);
+    fft1[j] = static_cast<float>(rep);
+    fft1[j + 1] = static_cast<float>(aim);
+    fft1[nn2 - j] = static_cast<float>(rep);
+    fft1[nn3 - j] = static_cast<float>(-aim);
+    fft2[j] = static_cast<float>(aip);
+    fft2[j + 1] = static_cast<float>(-rem);
+    fft2[nn2 - j] = static_cast<float>(aip);
+    fft2[nn3 - j] = static_cast<float>(rem);
+  }
+}
+
 }  // namespace literal
 
 bool SameBits(const std::vector<float>& a, const std::vector<float>& b) {
@@ -359,6 +440,17 @@ TEST(FFTtwoTest, TransformsBothSignals) {
   }
 }
 
+TEST(FFTtwoTest, BitIdenticalToTextbookLoopOrder) {
+  for (int n : {1, 2, 4, 8, 16, 64, 1024, 8192}) {
+    const auto d1 = OneBased(RandomSamples(n, 500 + n));
+    const auto d2 = OneBased(RandomSamples(n, 600 + n));
+    std::vector<float> a1(2 * n + 2, kSentinel), a2(a1), b1(a1), b2(a1);
+    FFTtwo(d1.data(), d2.data(), a1.data(), a2.data(), n);
+    literal::FFTtwo(d1.data(), d2.data(), b1.data(), b2.data(), n);
+    EXPECT_TRUE(SameBits(a1, b1) && SameBits(a2, b2)) << "n=" << n;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // FourN
 
@@ -395,6 +487,28 @@ TEST(FourNTest, MatchesDirectMultiDimensionalDft) {
       const auto want = DirectDftN(ComplexFromOneBased(OneBased(values), total), dims, sign);
       EXPECT_LT(RelativeL2(ComplexFromOneBased(d, total), want), FftTolerance(total))
           << "dims=" << dims.size() << " total=" << total << " sign=" << sign;
+    }
+  }
+}
+
+TEST(FourNTest, BitIdenticalToTextbookLoopOrder) {
+  // Shapes whose stages run single values, short runs and runs longer than
+  // one call of the stage kernel, in every dimension.
+  const std::vector<std::vector<int>> shapes = {{1},        {2},         {1024},   {2, 2},
+                                                {4, 8},     {8, 4},      {1, 512}, {512, 4},
+                                                {2, 2, 64}, {16, 1, 32}, {2, 1024}};
+  for (const auto& dims : shapes) {
+    int total = 1;
+    for (int s : dims) total *= s;
+    for (int sign : {+1, -1}) {
+      auto a = OneBased(RandomSamples(2 * total, total + sign + 90));
+      auto b = a;
+      std::vector<int> nn = {0};
+      nn.insert(nn.end(), dims.begin(), dims.end());
+      FourN(a.data(), nn.data(), static_cast<int>(dims.size()), sign);
+      literal::FourN(b.data(), nn.data(), static_cast<int>(dims.size()), sign);
+      EXPECT_TRUE(SameBits(a, b)) << "dims=" << dims.size() << " total=" << total
+                                  << " sign=" << sign;
     }
   }
 }
