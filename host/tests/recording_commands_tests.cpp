@@ -143,8 +143,11 @@ TEST_F(RecordingCommandsTest, GeneratedRecordsPlayBackAsTheGeneratorsBlocks) {
     g.SetSignalType(c.Type);
     using TSetter = void (TSignalGeneration::*)(float);
     auto set = [&g](const std::vector<float>& V, TSetter A, TSetter B, TSetter C) {
-      const TSetter s[] = {A, B, C};
-      for (size_t i = 0; i < V.size(); ++i) (g.*s[i])(V[i]);
+      // One call per given value, in component order (GCC 12's bounds
+      // instrumentation miscounts an indexed array of member pointers).
+      if (V.size() > 0) (g.*A)(V[0]);
+      if (V.size() > 1) (g.*B)(V[1]);
+      if (V.size() > 2) (g.*C)(V[2]);
     };
     set(c.Freq, &TSignalGeneration::SetSF1, &TSignalGeneration::SetSF2, &TSignalGeneration::SetSF3);
     set(c.Amp, &TSignalGeneration::SetSA1, &TSignalGeneration::SetSA2, &TSignalGeneration::SetSA3);
