@@ -200,11 +200,17 @@ void TSpectrumWriter::Csv(const TSpectrumRecord& r) {
 }
 
 void TSpectrumWriter::Json(const TSpectrumRecord& r) {
+  // The window's gains belong to each record: they follow its padded length
+  // and its line spacing, as in the text header.
+  const TWindowFacts w = WindowFactsOf(static_cast<TTimeWindow>(FSettings.WindowCode), r.Padded);
   std::printf(
       "%s\n    {\"record\": %d, \"samples\": %d, \"padded_length\": %d, \"span_s\": %s, "
-      "\"sample_rate_hz\": %s, \"line_spacing_hz\": %s,\n     \"lines\": [",
+      "\"sample_rate_hz\": %s, \"line_spacing_hz\": %s,\n     \"coherent_gain\": %s, "
+      "\"noise_bandwidth_lines\": %s, \"noise_bandwidth_hz\": %s,\n     \"lines\": [",
       FWritten > 0 ? "," : "", r.Record, r.Samples, r.Padded, JsonNumber(r.Span).c_str(),
-      JsonNumber(r.SampleRate).c_str(), JsonNumber(r.LineSpacing).c_str());
+      JsonNumber(r.SampleRate).c_str(), JsonNumber(r.LineSpacing).c_str(),
+      JsonNumber(w.CoherentGain).c_str(), JsonNumber(w.NoiseBandwidthLines).c_str(),
+      JsonNumber(w.NoiseBandwidthLines * r.LineSpacing).c_str());
   for (size_t k = 0; k < r.Level.size(); ++k)
     std::printf("%s\n      {\"frequency_hz\": %s, \"level\": %s, \"phase_deg\": %s}",
                 k > 0 ? "," : "", JsonNumber(k * r.LineSpacing).c_str(),

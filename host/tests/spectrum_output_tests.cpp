@@ -353,7 +353,8 @@ TEST_F(SpectrumOutputTest, JsonParsesWithTheHeaderFactsAsFields) {
   TJsonChecker json(out);
   ASSERT_TRUE(json.Valid()) << out.substr(0, 400);
   for (const char* key : {"window", "quantity", "unit", "db_reference", "records", "samples",
-                          "padded_length", "sample_rate_hz", "line_spacing_hz"})
+                          "padded_length", "sample_rate_hz", "line_spacing_hz", "coherent_gain",
+                          "noise_bandwidth_lines", "noise_bandwidth_hz"})
     EXPECT_GE(json.Count(key), 1) << key;
   EXPECT_EQ(json.Count("frequency_hz"), 1024);
   // The checker refuses what JSON does not allow.
