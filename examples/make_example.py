@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
-"""Writes the example recording: a vibration-like signal of a machine run-up
-to a bearing fault, as ".sgl" (default), ".bin" or ".dat".
+"""Writes the example recording: the vibration velocity (mm/s) of a machine
+whose rolling bearing develops an outer-race fault, as ".sgl" (default),
+".bin" or ".dat".
 
 Each record covers SPAN seconds: the shaft frequency with its second and third
-harmonic, a bearing tone (outer-race defect at 6.55 x shaft) that grows from
-record to record, and a little Gaussian noise. The output is the same on every
-run (fixed seed).
+harmonic, a little Gaussian noise, and the fault. Every time a rolling element
+passes the defect (6.55 x shaft = 162.1 Hz, with a slight random slip as in a
+real bearing) it strikes the structure, which rings at its resonance and dies
+away. The impacts grow from record to record, so the velocity RMS climbs
+through the ISO 10816-3 zones, the kurtosis turns from the shaft's sine-like
+-1.3 to impulsive, and the envelope line at 162.1 Hz rises. The resonance
+lies at 900 Hz, below 1000 Hz, so that the ringing counts in the velocity RMS
+10-1000 Hz that the zones grade. The output is the same on every run (fixed
+seed).
 
     python3 examples/make_example.py                       # examples/vibration.sgl
     python3 examples/make_example.py --format bin -o vibration.bin
@@ -18,17 +25,37 @@ import struct
 SHAFT_HZ = 24.75          # 1485 rpm
 HARMONICS = ((1, 1.0), (2, 0.35), (3, 0.12))  # order, amplitude (mm/s)
 BEARING_ORDER = 6.55      # outer-race defect frequency / shaft frequency
+RESONANCE_HZ = 900.0
+DAMPING = 0.1             # of the resonance: each ring dies away in a few ms
+SLIP = 0.01               # relative random spread of the impact intervals
+IMPACT = (0.05, 2.0, 5.0, 9.0, 14.0, 20.0)  # peak of the first ring (mm/s), record by record
 NOISE_RMS = 0.02
+
+
+def impacts(span, strength, rng):
+    """Start times and peak heights of the rings within [-0.05 s, span)."""
+    period = 1.0 / (BEARING_ORDER * SHAFT_HZ)
+    t, out = -0.05 + rng.uniform(0.0, period), []
+    while t < span:
+        out.append((t, strength * rng.uniform(0.8, 1.2)))
+        t += period * (1.0 + rng.gauss(0.0, SLIP))
+    return out
 
 
 def record(index, records, samples, span, rng):
     """Samples of record `index` (0-based)."""
-    bearing = 0.02 + 0.25 * index / max(records - 1, 1)  # the fault develops
+    strength = IMPACT[min(index * len(IMPACT) // max(records, 1), len(IMPACT) - 1)]
+    rings = impacts(span, strength, rng)
+    decay = DAMPING * 2 * math.pi * RESONANCE_HZ
     out = []
     for j in range(samples):
         t = span * j / samples
         v = sum(a * math.sin(2 * math.pi * k * SHAFT_HZ * t + 0.4 * k) for k, a in HARMONICS)
-        v += bearing * math.sin(2 * math.pi * BEARING_ORDER * SHAFT_HZ * t)
+        for t0, a in rings:
+            if t0 <= t < t0 + 10.0 / decay:
+                # the velocity of a struck damped oscillator: no mean
+                w = 2 * math.pi * RESONANCE_HZ
+                v += a * math.exp(-decay * (t - t0)) * (math.cos(w * (t - t0)) - decay / w * math.sin(w * (t - t0)))
         v += rng.gauss(0.0, NOISE_RMS)
         out.append(v)
     return out
@@ -51,7 +78,7 @@ def write_bin(path, recs, span):
 
 
 def write_dat(path, recs, span):
-    gain, offset = 1.0 / 4096, 0.0  # 14-bit converter codes, offset-binary around 16384
+    gain, offset = 1.0 / 256, 0.0  # 15-bit converter codes (+-64 mm/s), offset-binary around 16384
     with open(path, "w", newline="") as f:
         for i, r in enumerate(recs, 1):
             if len(r) > 11991:

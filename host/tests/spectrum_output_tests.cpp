@@ -400,7 +400,7 @@ TEST_F(SpectrumOutputTest, PlotsAreWellFormedSvgWithATracePerRecord) {
       {"spectrum " + example + " --all --window hann --plot ", 6, "frequency (Hz)"},
       {"spectrum " + example + " --record 3 --db relative --fmax 300 --plot ", 1, "frequency (Hz)"},
       {"spectrum --demo --waterfall --plot ", 1, "frequency (Hz)"},
-      {"monitor " + example + " --units mm/s --warning 0.76 --alarm 0.775 --plot ", 1, "record"},
+      {"monitor " + example + " --units mm/s --warning 1.5 --alarm 4.5 --plot ", 1, "record"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Args);

@@ -23,8 +23,9 @@ double LineAmplitude(const float* X, int N, int K) {
 }
 
 // The bundled recording played into a spectrum point, as the host's
-// spectrum command does: shaft line, harmonics and a growing bearing tone.
-TEST(ExampleRecordingTest, PlaysTheShaftAndTheDevelopingBearingTone) {
+// spectrum command does: shaft line, harmonics and the growing lines of a
+// bearing fault, whose impacts at 162.1 Hz ring a resonance at 900 Hz.
+TEST(ExampleRecordingTest, PlaysTheShaftAndTheDevelopingBearingFault) {
   testing::MessageCapture messages;
   TSpectrumPoint point;
   TFileStoring reader;
@@ -39,16 +40,17 @@ TEST(ExampleRecordingTest, PlaysTheShaftAndTheDevelopingBearingTone) {
     ASSERT_EQ(point.SampleTime(), 0.5f);
     EXPECT_EQ(point.Spectrum()->MaxX(), 2048.0f);
     const float* x = point.TimeSignal()->Data();
-    // Lines are 2 Hz apart; the shaft runs at 24.75 Hz, between lines 12 and 13.
+    // Lines are 2 Hz apart; the shaft runs at 24.75 Hz, between lines 12 and
+    // 13, and leads below the fault frequency.
     int strongest = 1;
     std::vector<double> a(1024);
     for (int line = 1; line < 1024; ++line) {
       a[line] = LineAmplitude(x, 2048, line);
-      if (a[line] > a[strongest]) strongest = line;
+      if (line < 50 && a[line] > a[strongest]) strongest = line;
     }
     EXPECT_EQ(strongest, 12) << k;
     EXPECT_GT(a[25], 0.1) << k;  // second harmonic, 49.5 Hz
-    bearing.push_back(a[81]);    // 6.55 x shaft = 162.1 Hz
+    bearing.push_back(a[486]);   // 6 x 162.1 Hz, beside the resonance
   }
   EXPECT_GT(bearing.back(), 5 * bearing.front());
   EXPECT_TRUE(messages.Messages().empty());
