@@ -52,6 +52,10 @@ struct DspKernels {
   void (*separateHalves)(float* data, int64_t nc, double c1, double c2, int64_t k0, int64_t len,
                          const double* twr2, const double* twi2);
 
+  // FFTtwo's separation of the two packed transforms in fft1 (one-based,
+  // 2 nc floats) into fft1 and fft2, values 1 .. nc/2 and their mirrors.
+  void (*separateTwo)(int64_t nc, float* fft1, float* fft2);
+
   // FFTJ's decimation-in-frequency butterflies over count values of the
   // half-blocks r0/i0 and their partners r1/i1 (disjoint ranges).
   void (*sweepFFTJ)(int64_t count, float* r0, float* i0, float* r1, float* i1, const double* twr,

@@ -368,6 +368,68 @@ void NegativeLags(int64_t n, const float* x, float* out, int64_t lag0, int64_t c
   for (int64_t t = 0; t < count; ++t) out[t] = acc[t];
 }
 
+// ---- FFTtwo's separation ----------------------------------------------------
+
+#if defined(__AVX2__)
+typedef float SepF __attribute__((vector_size(32)));
+typedef double SepD __attribute__((vector_size(64)));
+#endif
+
+// Complex value m (floats 2m+1, 2m+2 of the one-based fft1) and its mirror
+// nc - m, for m = 1 .. nc/2, four at a time while the four values and their
+// mirrors are disjoint: the mirrors are loaded as one vector and their pairs
+// reversed, so that each lane meets its partner; even lanes hold the real
+// parts, odd lanes the imaginary ones. The rest, the middle value (its own
+// mirror) included, goes one at a time with the same operations.
+void SeparateTwo(int64_t nc, float* fft1, float* fft2) {
+  int64_t m = 1;
+#if defined(__AVX2__)  // two-lane builds shuffle these vectors slower than the plain loop runs
+  for (; m + 3 < nc - m - 3; m += 4) {
+    float* front1 = fft1 + 2 * m + 1;
+    float* back1 = fft1 + 2 * (nc - m - 3) + 1;
+    SepF f, g;
+    __builtin_memcpy(&f, front1, sizeof f);
+    __builtin_memcpy(&g, back1, sizeof g);
+    const SepF c = __builtin_shufflevector(g, g, 6, 7, 4, 5, 2, 3, 0, 1);
+    const SepD fd = __builtin_convertvector(f, SepD);
+    const SepD cd = __builtin_convertvector(c, SepD);
+    const SepD sum = 0.5 * (fd + cd);   // rep, aip
+    const SepD diff = 0.5 * (fd - cd);  // rem, aim
+    const SepD nd = -diff;
+    const SepF o1 = __builtin_convertvector(
+        __builtin_shufflevector(sum, diff, 0, 9, 2, 11, 4, 13, 6, 15), SepF);
+    const SepF o1m =
+        __builtin_convertvector(__builtin_shufflevector(sum, nd, 0, 9, 2, 11, 4, 13, 6, 15), SepF);
+    const SepF o2 =
+        __builtin_convertvector(__builtin_shufflevector(sum, nd, 1, 8, 3, 10, 5, 12, 7, 14), SepF);
+    const SepF o2m = __builtin_convertvector(
+        __builtin_shufflevector(sum, diff, 1, 8, 3, 10, 5, 12, 7, 14), SepF);
+    const SepF r1 = __builtin_shufflevector(o1m, o1m, 6, 7, 4, 5, 2, 3, 0, 1);
+    const SepF r2 = __builtin_shufflevector(o2m, o2m, 6, 7, 4, 5, 2, 3, 0, 1);
+    __builtin_memcpy(front1, &o1, sizeof o1);
+    __builtin_memcpy(back1, &r1, sizeof r1);
+    __builtin_memcpy(fft2 + 2 * m + 1, &o2, sizeof o2);
+    __builtin_memcpy(fft2 + 2 * (nc - m - 3) + 1, &r2, sizeof r2);
+  }
+#endif
+  const int64_t nn2 = 2 * nc + 2;
+  const int64_t nn3 = 2 * nc + 3;
+  for (int64_t j = 2 * m + 1; j <= nc + 1; j += 2) {
+    const double rep = 0.5 * (static_cast<double>(fft1[j]) + fft1[nn2 - j]);
+    const double rem = 0.5 * (static_cast<double>(fft1[j]) - fft1[nn2 - j]);
+    const double aip = 0.5 * (static_cast<double>(fft1[j + 1]) + fft1[nn3 - j]);
+    const double aim = 0.5 * (static_cast<double>(fft1[j + 1]) - fft1[nn3 - j]);
+    fft1[j] = ToSingle(rep);
+    fft1[j + 1] = ToSingle(aim);
+    fft1[nn2 - j] = ToSingle(rep);
+    fft1[nn3 - j] = ToSingle(-aim);
+    fft2[j] = ToSingle(aip);
+    fft2[j + 1] = ToSingle(-rem);
+    fft2[nn2 - j] = ToSingle(aip);
+    fft2[nn3 - j] = ToSingle(rem);
+  }
+}
+
 // ---- Elementary functions and the routines built on them ------------------
 
 #include "Elementary_impl.h"
@@ -736,6 +798,7 @@ inline constexpr DspKernels MakeTable(const char* name) {
   return DspKernels{name,
                     &Four1Stage,
                     &SeparateHalves,
+                    &SeparateTwo,
                     &SweepFFTJ,
                     {&SweepFFTJSmall<1>, &SweepFFTJSmall<2>, &SweepFFTJSmall<4>},
                     &SweepCooly,

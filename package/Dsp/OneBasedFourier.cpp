@@ -178,22 +178,7 @@ void FFTtwo(const float* data1, const float* data2, float* fft1, float* fft2, in
   fft2[1] = fft1[2];
   fft1[2] = 0.0f;
   fft2[2] = 0.0f;
-  const int64_t nn2 = 2 * nc + 2;
-  const int64_t nn3 = 2 * nc + 3;
-  for (int64_t j = 3; j <= nc + 1; j += 2) {
-    const double rep = 0.5 * (static_cast<double>(fft1[j]) + fft1[nn2 - j]);
-    const double rem = 0.5 * (static_cast<double>(fft1[j]) - fft1[nn2 - j]);
-    const double aip = 0.5 * (static_cast<double>(fft1[j + 1]) + fft1[nn3 - j]);
-    const double aim = 0.5 * (static_cast<double>(fft1[j + 1]) - fft1[nn3 - j]);
-    fft1[j] = ToSingle(rep);
-    fft1[j + 1] = ToSingle(aim);
-    fft1[nn2 - j] = ToSingle(rep);
-    fft1[nn3 - j] = ToSingle(-aim);
-    fft2[j] = ToSingle(aip);
-    fft2[j + 1] = ToSingle(-rem);
-    fft2[nn2 - j] = ToSingle(aip);
-    fft2[nn3 - j] = ToSingle(rem);
-  }
+  dsp_detail::Kernels().separateTwo(nc, fft1, fft2);
 }
 
 void FourN(float* data, const int* nn, int ndim, int sign) {

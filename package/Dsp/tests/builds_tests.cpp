@@ -268,6 +268,18 @@ TEST_P(DspBuild, ElementaryKernelsMatchGeneric) {
   }
 }
 
+TEST_P(DspBuild, SeparateTwoMatchesGeneric) {
+  for (int64_t nc : {1, 2, 4, 6, 8, 18, 512, 514, 1024, 4096}) {
+    auto in = RandomWideFloats(size_t(2 * nc + 2), uint32_t(nc + 40));
+    if (nc > 2) in[3] = std::nanf("");
+    auto w1 = in, g1 = in;
+    std::vector<float> w2(in.size(), 7.0f), g2(w2);
+    Generic().separateTwo(nc, w1.data(), w2.data());
+    Tested().separateTwo(nc, g1.data(), g2.data());
+    EXPECT_TRUE(SameBits(w1, g1) && SameBits(w2, g2)) << "separateTwo " << nc;
+  }
+}
+
 TEST_P(DspBuild, TwiddleChainsMatchGeneric) {
   for (int count : {1, 2, 3, 7, 8, 9, 17}) {
     for (int64_t len : {1, 5, 64}) {
