@@ -267,7 +267,9 @@ VANDREL_INLINE VecD Log10(VecD x) {
   const VecI i = (hx + 0x95f64) & 0x100000;
   const VecD m = (VecD)((bits & 0x000fffffffffffffLL) | ((i ^ 0x3ff00000) << 32));
   const VecI kint = ((bits >> 52) & 0x7ff) - 1023 + (i >> 20) - (sub ? VecI{} + 54 : VecI{});
-  const VecD k = __builtin_convertvector(kint, VecD);
+  // kint as a double through the bits of 1.5 2^52 + kint: exact, and one
+  // integer add where two-lane builds have no 64-bit integer conversion.
+  const VecD k = (VecD)(kint + (VecI)Splat(0x1.8p52)) - 0x1.8p52;
   const VecD f = m - 1.0;
   const VecD hfsq = 0.5 * f * f;
   const VecD s = f / (2.0 + f);
