@@ -220,11 +220,11 @@ def test_form_round_trip(tmp_path):
     vandrel.save_setup(root, path)
     loaded = vandrel.load_setup(path)
     assert loaded is not root and loaded.Name == "Form1"
-    spec = loaded.FindComponent("Spectrum1")
+    fft = loaded.FindComponent("Spectrum1")
     del loaded
     gc.collect()
-    assert spec.Window == "wtHanning" and spec.MPoint.SensorUnits == "mm/s"
-    assert spec.MPoint.Name == "Point1"
+    assert fft.Window == "wtHanning" and fft.MPoint.SensorUnits == "mm/s"
+    assert fft.MPoint.Name == "Point1"
     bad = tmp_path / "bad.vfm"
     bad.write_text("object Form1: TComponent\n  object X: TNoSuchClass\n  end\nend\n")
     with pytest.raises(vandrel.VandrelError):
