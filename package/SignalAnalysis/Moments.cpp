@@ -54,60 +54,53 @@ float FiniteOrZero(double Value) {
 
 // ---------------------------------------------------------------------------
 
-const TClassInfo& TKurtosisAnalysis::StaticClassInfo() {
-  using C = TKurtosisAnalysis;
+const TClassInfo& TMomentAnalysis::StaticClassInfo() {
+  using C = TMomentAnalysis;
   static const TClassInfo Info = MakeClassInfo<C, TSValueAnalysis>(
-      "TKurtosisAnalysis", {Property("MeanAnalysis", &C::MeanAnalysis, &C::SetMeanAnalysis)});
+      "TMomentAnalysis", {Property("MeanAnalysis", &C::MeanAnalysis, &C::SetMeanAnalysis)});
   return Info;
 }
 
-void TKurtosisAnalysis::SetMeanAnalysis(TMeanAnalysis* Value) {
+void TMomentAnalysis::SetMeanAnalysis(TMeanAnalysis* Value) {
   Relink(this, FMeanAnalysis, Value);
 }
 
-void TKurtosisAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
+void TMomentAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
   TSValueAnalysis::Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FMeanAnalysis) FMeanAnalysis = nullptr;
 }
 
-bool TKurtosisAnalysis::RefersTo(const TComponent* AComponent) const {
+bool TMomentAnalysis::RefersTo(const TComponent* AComponent) const {
   return AComponent == FMeanAnalysis || TSValueAnalysis::RefersTo(AComponent);
 }
 
-void TKurtosisAnalysis::AnalyzeData() {
+void TMomentAnalysis::AnalyzeData() {
   if (!FActive) return;
   TMoments m;
   if (!CentralMoments(FMeanAnalysis, m)) return;
-  FValue = m.Valid ? FiniteOrZero(m.M4 / (m.M2 * m.M2) - 3) : 0.0f;
+  FValue = m.Valid ? FiniteOrZero(FromMoments(m.M2, m.M3, m.M4)) : 0.0f;
 }
 
 // ---------------------------------------------------------------------------
 
-const TClassInfo& TSkewnessAnalysis::StaticClassInfo() {
-  using C = TSkewnessAnalysis;
-  static const TClassInfo Info = MakeClassInfo<C, TSValueAnalysis>(
-      "TSkewnessAnalysis", {Property("MeanAnalysis", &C::MeanAnalysis, &C::SetMeanAnalysis)});
+const TClassInfo& TKurtosisAnalysis::StaticClassInfo() {
+  static const TClassInfo Info =
+      MakeClassInfo<TKurtosisAnalysis, TMomentAnalysis>("TKurtosisAnalysis", {});
   return Info;
 }
 
-void TSkewnessAnalysis::SetMeanAnalysis(TMeanAnalysis* Value) {
-  Relink(this, FMeanAnalysis, Value);
+double TKurtosisAnalysis::FromMoments(double M2, double, double M4) const {
+  return M4 / (M2 * M2) - 3;
 }
 
-void TSkewnessAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
-  TSValueAnalysis::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMeanAnalysis) FMeanAnalysis = nullptr;
+const TClassInfo& TSkewnessAnalysis::StaticClassInfo() {
+  static const TClassInfo Info =
+      MakeClassInfo<TSkewnessAnalysis, TMomentAnalysis>("TSkewnessAnalysis", {});
+  return Info;
 }
 
-bool TSkewnessAnalysis::RefersTo(const TComponent* AComponent) const {
-  return AComponent == FMeanAnalysis || TSValueAnalysis::RefersTo(AComponent);
-}
-
-void TSkewnessAnalysis::AnalyzeData() {
-  if (!FActive) return;
-  TMoments m;
-  if (!CentralMoments(FMeanAnalysis, m)) return;
-  FValue = m.Valid ? FiniteOrZero(m.M3 / std::pow(m.M2, 1.5)) : 0.0f;
+double TSkewnessAnalysis::FromMoments(double M2, double M3, double) const {
+  return M3 / std::pow(M2, 1.5);
 }
 
 }  // namespace vandrel

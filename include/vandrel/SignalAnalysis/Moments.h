@@ -16,25 +16,27 @@
 
 namespace vandrel {
 
-// The samples' population moments m_k = sum((x - mean)^k) / n, with n the
-// point's Length (no more than its signal holds).
-class VANDREL_API TKurtosisAnalysis : public TSValueAnalysis {
+// The common part of the two: the link to the mean analysis and the samples'
+// population moments m_k = sum((x - mean)^k) / n, with n the point's Length
+// (no more than its signal holds).
+class VANDREL_API TMomentAnalysis : public TSValueAnalysis {
   VANDREL_CLASS_INFO()
 
  public:
-  explicit TKurtosisAnalysis(TComponent* AOwner = nullptr) : TSValueAnalysis(AOwner) {}
-
   // Not owned; dropped when destroyed.
   TMeanAnalysis* MeanAnalysis() const { return FMeanAnalysis; }
   void SetMeanAnalysis(TMeanAnalysis* Value);
 
-  // Excess kurtosis m4 / m2^2 - 3 (0 for a Gaussian signal, -1.5 for a sine).
-  // 0 for fewer than two samples, a constant signal, or a result that is no
-  // finite single (a NaN or infinite sample). Runs while active, with a mean
-  // analysis whose point is assigned and active.
+  // Runs while active, with a mean analysis whose point is assigned and
+  // active; the value is 0 for fewer than two samples, a constant signal, or
+  // a result that is no finite single (a NaN or infinite sample).
   void AnalyzeData() override;
 
  protected:
+  explicit TMomentAnalysis(TComponent* AOwner) : TSValueAnalysis(AOwner) {}
+  // The value from the second, third and fourth central moments (m2 > 0).
+  virtual double FromMoments(double M2, double M3, double M4) const = 0;
+
   void Notification(TComponent* AComponent, TOperation Operation) override;
   bool RefersTo(const TComponent* AComponent) const override;
 
@@ -42,24 +44,26 @@ class VANDREL_API TKurtosisAnalysis : public TSValueAnalysis {
   TMeanAnalysis* FMeanAnalysis = nullptr;
 };
 
-class VANDREL_API TSkewnessAnalysis : public TSValueAnalysis {
+// Excess kurtosis m4 / m2^2 - 3 (0 for a Gaussian signal, -1.5 for a sine).
+class VANDREL_API TKurtosisAnalysis : public TMomentAnalysis {
   VANDREL_CLASS_INFO()
 
  public:
-  explicit TSkewnessAnalysis(TComponent* AOwner = nullptr) : TSValueAnalysis(AOwner) {}
-
-  TMeanAnalysis* MeanAnalysis() const { return FMeanAnalysis; }
-  void SetMeanAnalysis(TMeanAnalysis* Value);
-
-  // Skewness m3 / m2^1.5; conditions and zero cases as for kurtosis.
-  void AnalyzeData() override;
+  explicit TKurtosisAnalysis(TComponent* AOwner = nullptr) : TMomentAnalysis(AOwner) {}
 
  protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  bool RefersTo(const TComponent* AComponent) const override;
+  double FromMoments(double M2, double M3, double M4) const override;
+};
 
- private:
-  TMeanAnalysis* FMeanAnalysis = nullptr;
+// Skewness m3 / m2^1.5.
+class VANDREL_API TSkewnessAnalysis : public TMomentAnalysis {
+  VANDREL_CLASS_INFO()
+
+ public:
+  explicit TSkewnessAnalysis(TComponent* AOwner = nullptr) : TMomentAnalysis(AOwner) {}
+
+ protected:
+  double FromMoments(double M2, double M3, double M4) const override;
 };
 
 }  // namespace vandrel
