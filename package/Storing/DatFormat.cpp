@@ -111,20 +111,24 @@ void TFileStoring::ProcessRecord1(int32_t Index) {
 
     const double count = std::nearbyint(fields[kCountField].Value);
     if (!(count >= 1 && count <= MaxPlayableCount)) throw detail::ERecordError();
-    const float span =
-        detail::NarrowToSample(fields[kCountField].Value * fields[kIntervalField].Value);
+    // Fewer codes than the count announces: the record is damaged. It plays
+    // the codes it holds, at its own sample interval, and is flagged; the
+    // count alone never sizes the point.
+    const size_t codes = fields.size() - kFirstCodeField;
+    const bool complete = codes >= static_cast<size_t>(count);
+    const double played = complete ? count : static_cast<double>(codes);
+    const float span = detail::NarrowToSample((complete ? fields[kCountField].Value : played) *
+                                              fields[kIntervalField].Value);
 
     int32_t length = 0;
-    float* data = StartRecord(static_cast<int32_t>(count), span, length);
+    float* data = StartRecord(static_cast<int32_t>(played), span, length);
     const double gain = fields[kGainField].Value;
     const double offset = fields[kOffsetField].Value;
-    const size_t samples = std::min(fields.size() - kFirstCodeField, static_cast<size_t>(length));
+    const size_t samples = std::min(static_cast<size_t>(played), static_cast<size_t>(length));
     for (size_t j = 0; j < samples; ++j)
       data[j] =
           detail::NarrowToSample((fields[kFirstCodeField + j].Value - kCodeZero) * gain + offset);
-    // Fewer codes than the count announces: the record is damaged. What it
-    // holds stays in the point, the rest plays as zeros.
-    FInputError = fields.size() - kFirstCodeField < static_cast<size_t>(count);
+    FInputError = !complete;
   } catch (const std::exception&) {
     FInputError = true;
   }

@@ -111,9 +111,19 @@ void TFileStoring::ProcessRecord2(int32_t Index) {
     if (Index < 1 || Index > MaxBlockRecords) throw detail::ERecordError();
     const TRecordSlot& slot = FRecords[Index];
     if (!slot.Block) throw detail::ERecordError();
+    // A record that holds fewer values than its count is damaged: it plays
+    // the values it holds, at its own sample interval, and is flagged. The
+    // count alone never sizes the point (a few bytes of file could
+    // otherwise ask for gigabytes of signal).
+    const int32_t played = std::min(slot.Stored, slot.Count);
+    const float span =
+        played == slot.Count
+            ? slot.Block[1]
+            : detail::NarrowToSample(static_cast<double>(slot.Block[1]) * played / slot.Count);
     int32_t length = 0;
-    float* data = StartRecord(slot.Count, slot.Block[1], length);
-    std::copy_n(slot.Block.get() + 2, std::min({slot.Stored, slot.Count, length}), data);
+    float* data = StartRecord(played, span, length);
+    std::copy_n(slot.Block.get() + 2, std::min(played, length), data);
+    if (played < slot.Count) FInputError = true;
   } catch (const std::exception&) {
     MessageDlg(detail::kInvalidParameter, mtInformation, mbOKOnly, 0);
   }

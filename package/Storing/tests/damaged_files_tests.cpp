@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,6 +87,73 @@ TEST_F(DamagedFilesTest, Dat) {
     text += CrLf({"head", "record", line, "end"});
   }
   Run(".dat", text);
+}
+
+// Records whose count announces far more samples than the file holds: a
+// 23-byte ".sgl" record declaring 199,999,999 values, a ".dat" data line
+// declaring 2^28 codes. Under an address-space limit of 256 MiB above what
+// the process maps already, every record of a file of 2000 of them is
+// loaded and played: the point is sized from the values present,
+// never from the count (which would ask for 1 GiB per record).
+class DeclaredCountTest : public RecordingTest {
+ protected:
+  static size_t MappedBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * 4096;
+  }
+
+  // Loads and plays every record of Name under the limit; answers the
+  // records played and the largest point length seen.
+  void PlayAllUnderLimit(const std::string& Name, int& Played, int32_t& Longest) {
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    rlimit tight = old;
+    tight.rlim_cur = MappedBytes() + (256u << 20);
+    if (setrlimit(RLIMIT_AS, &tight) != 0) GTEST_SKIP() << "cannot limit the address space";
+    Played = 0;
+    Longest = 0;
+    {
+      TSpectrumPoint point;
+      TFileStoring reader;
+      reader.SetMPoint(&point);
+      reader.SetFileName(Name);
+      reader.LoadFile();
+      for (int k = 1; k <= reader.RecordCount(); ++k) {
+        reader.SetInputError(false);
+        reader.ProcessRecord(k);
+        if (reader.PlayedCount() > 0) ++Played;
+        Longest = std::max(Longest, point.Length());
+      }
+    }
+    setrlimit(RLIMIT_AS, &old);
+  }
+};
+
+TEST_F(DeclaredCountTest, ACountBeyondTheValuesNeverSizesThePoint) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
+#endif
+  std::string sgl, dat;
+  for (int k = 0; k < 2000; ++k) {
+    sgl += "199999999\r\n1\r\n1;2;3\r\n\r\n";
+    dat += CrLf({"head", "record", "a,b,268435456,x,1,y,z,1,0,16384,16385,16386", "end"});
+  }
+  struct Case {
+    std::string Name;
+    int Records;
+  };
+  for (const Case& c : {Case{WriteText("near_limit.sgl", sgl), 2000},
+                        Case{WriteText("near_limit.dat", dat), 2000}}) {
+    FMessages.Clear();
+    int played = 0;
+    int32_t longest = 0;
+    PlayAllUnderLimit(c.Name, played, longest);
+    if (HasFatalFailure() || IsSkipped()) return;
+    EXPECT_EQ(played, c.Records) << c.Name;
+    EXPECT_EQ(longest, 4) << c.Name;  // three values, padded to a power of two
+  }
 }
 
 }  // namespace

@@ -42,7 +42,18 @@ TEST_F(DatTest, FewerCodesThanTheCountIsADamagedRecord) {
   Load(OneRecord("a,b,4,x,0.001,y,z,2,1,16384,16385,16383"));
   FReader.ProcessRecord(1);
   EXPECT_TRUE(FReader.InputError());
-  EXPECT_EQ(Samples(FPoint), (V{1, 3, -1, 0}));  // what the line holds stays
+  // The three codes play at the record's interval of 1 ms, padded to 4.
+  EXPECT_EQ(Samples(FPoint), (V{1, 3, -1, 0}));
+  EXPECT_EQ(FReader.PlayedCount(), 3);
+  EXPECT_EQ(FReader.PlayedSpan(), 0.003f);
+  EXPECT_EQ(FPoint.SampleTime(), static_cast<float>(static_cast<double>(0.003f) * 4 / 3));
+  // A count with no code at all plays nothing and leaves the point alone.
+  Prefill();
+  Load(OneRecord("a,b,4,x,0.001,y,z,2,1"));
+  FReader.ProcessRecord(1);
+  EXPECT_TRUE(FReader.InputError());
+  EXPECT_EQ(FPoint.Length(), 2);
+  EXPECT_EQ(FPoint.TimeSignal()->Data()[0], 42);
 }
 
 TEST_F(DatTest, ADataLineCutOffAtTheEndOfTheFileIsReported) {
@@ -60,10 +71,10 @@ TEST_F(DatTest, ADataLineCutOffAtTheEndOfTheFileIsReported) {
 
 TEST_F(DatTest, FieldTextIsWhatFollowsItsLastSpace) {
   const std::pair<const char*, int> cases[] = {
-      {"a,b, 4,x,0.001,y,z,2,1,16384", 4},
-      {"a,b,4 5,x,0.001,y,z,2,1,16384", 5},        // reads 5
-      {"a b,b,3,x,0.001,y,z,2,1,16384 16385", 3},  // last field reads 16385
-      {"a,b,2.5,x,0.001,y,z,2,1,16384", 2},        // 2.5 rounds to the even 2
+      {"a,b, 4,x,0.001,y,z,2,1,16384,1,2,3,4", 4},
+      {"a,b,4 5,x,0.001,y,z,2,1,16384,1,2,3,4", 5},        // reads 5
+      {"a b,b,3,x,0.001,y,z,2,1,16384,16384,1 16385", 3},  // last field reads 16385
+      {"a,b,2.5,x,0.001,y,z,2,1,16384,1,2,3,4", 2},        // 2.5 rounds to the even 2
   };
   for (auto [line, count] : cases) {
     Load(OneRecord(line));

@@ -26,12 +26,15 @@ TEST_F(SglTest, RecordsPlayZeroPaddedToAPowerOfTwo) {
   EXPECT_EQ(FReader.FileRecord(), 1);
   FMessages.Clear();
 
-  EXPECT_EQ(Play(1), (V{1, 2, 0, 0}));  // missing third value plays as 0
-  EXPECT_EQ(FPoint.Length(), 4);
-  EXPECT_EQ(FReader.PlayedCount(), 3);
-  EXPECT_EQ(FReader.PlayedSpan(), 0.5f);
-  EXPECT_FLOAT_EQ(FPoint.SampleTime(), 0.5f * 4 / 3);
+  // The damaged record plays the two values it holds, at its sample
+  // interval of 0.5 s / 3, and is flagged.
+  EXPECT_EQ(Play(1), (V{1, 2}));
+  EXPECT_EQ(FReader.PlayedCount(), 2);
+  EXPECT_EQ(FReader.PlayedSpan(), static_cast<float>(0.5 * 2 / 3));
+  EXPECT_EQ(FPoint.SampleTime(), static_cast<float>(0.5 * 2 / 3));
+  EXPECT_TRUE(FReader.InputError());
   EXPECT_EQ(FReader.FileRecord(), 1);
+  FReader.SetInputError(false);
 
   EXPECT_EQ(Play(2), (V{1, 2}));  // values beyond the count are ignored
   EXPECT_EQ(FReader.FileRecord(), 2);
