@@ -31,6 +31,12 @@ struct TCommand {
   const char* Name;
   const char* Summary;  // one line for `vandrel --help`
   const char* Usage;    // the full text for `vandrel <name> --help`
+  // Makes the checks of Run that need the arguments alone, in Run's order,
+  // and raises what Run raises for them (EUsageError). Opens, creates and
+  // looks at no file, runs no analysis and allocates nothing in proportion
+  // to a number on the command line. An input file's extension is checked
+  // here, although Run first makes sure that the file exists.
+  void (*Check)(const std::vector<std::string>& Args);
   // Runs with the arguments after the command's name; returns a TExitCode.
   // Data goes to standard output, diagnostics to standard error.
   int (*Run)(const std::vector<std::string>& Args);

@@ -44,6 +44,12 @@ TFilterCommandOptions ParseOptions(const std::vector<std::string>& Args) {
   return o;
 }
 
+void CheckFilter(const std::vector<std::string>& Args) {
+  const TFilterCommandOptions o = ParseOptions(Args);
+  RecordingExtension(o.In);
+  CheckFilterOptions(o.Filter);
+}
+
 int RunFilter(const std::vector<std::string>& Args) {
   const TFilterCommandOptions o = ParseOptions(Args);
   TRecordingInput input(o.In, "filter");
@@ -92,6 +98,7 @@ extern const TCommand FilterCommand = {
     "  --type NAME         lowpass, highpass, bandpass, bandstop\n" VANDREL_FILTER_OPTIONS_HELP
     "\n"
     "example: vandrel filter in.sgl out.sgl --type lowpass --centre 100 --transition1 20\n",
+    CheckFilter,
     RunFilter,
 };
 

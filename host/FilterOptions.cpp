@@ -46,24 +46,21 @@ bool ParseFilterOption(TArgs& A, TFilterOptions& O, const char* TypeOption) {
   return true;
 }
 
-TRecordFilter::TRecordFilter(const TFilterOptions& Options, TMeasuringPoint& Point,
-                             const std::string& Command)
-    : FOptions(Options), FPoint(Point), FCommand(Command) {
-  if (!FOptions.Given) return;
-  const TFilterOptions& o = FOptions;
-  for (const auto& [name, value] : {std::pair{"centre", o.Centre},
-                                    {"bandwidth", o.Bandwidth},
-                                    {"transition1", o.Transition1},
-                                    {"transition2", o.Transition2}})
+void CheckFilterOptions(const TFilterOptions& O) {
+  if (!O.Given) return;
+  for (const auto& [name, value] : {std::pair{"centre", O.Centre},
+                                    {"bandwidth", O.Bandwidth},
+                                    {"transition1", O.Transition1},
+                                    {"transition2", O.Transition2}})
     if (value < 0)
       throw EUsageError(std::string("invalid ") + name + " '" + Number(value) + "' (0 or more)");
-  if (!(o.Attenuation > 0 && o.Attenuation <= 150))
-    throw EUsageError("invalid attenuation '" + Number(o.Attenuation) +
+  if (!(O.Attenuation > 0 && O.Attenuation <= 150))
+    throw EUsageError("invalid attenuation '" + Number(O.Attenuation) +
                       "' (above 0, up to 150 dB)");
   // The component takes the type from the transition widths: give the
   // widths the type needs, and only those, so that it keeps the type asked for.
-  const bool t1 = o.Transition1 > 0, t2 = o.Transition2 > 0;
-  switch (o.Type) {
+  const bool t1 = O.Transition1 > 0, t2 = O.Transition2 > 0;
+  switch (O.Type) {
     case ftLowPass:
       if (!t1 || t2)
         throw EUsageError(
@@ -77,9 +74,16 @@ TRecordFilter::TRecordFilter(const TFilterOptions& Options, TMeasuringPoint& Poi
     default:
       if (!t1 || !t2)
         throw EUsageError(
-            "a " + EnumOptionName(FilterTypeNames()[o.Type]) +
+            "a " + EnumOptionName(FilterTypeNames()[O.Type]) +
             " filter needs --transition1 and --transition2 (below and above its band)");
   }
+}
+
+TRecordFilter::TRecordFilter(const TFilterOptions& Options, TMeasuringPoint& Point,
+                             const std::string& Command)
+    : FOptions(Options), FPoint(Point), FCommand(Command) {
+  if (!FOptions.Given) return;
+  CheckFilterOptions(FOptions);
   FFilter.SetAutoCalculate(false);
   FFilter.SetMPoint(&FPoint);
 }

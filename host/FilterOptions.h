@@ -29,6 +29,12 @@ struct TFilterOptions {
 // something else).
 bool ParseFilterOption(TArgs& A, TFilterOptions& O, const char* TypeOption);
 
+// Raises EUsageError when the options contradict themselves: a negative
+// band or transition, an attenuation out of range, transitions that do not
+// fit the type. Those that need the signal wait for TRecordFilter::Process.
+// Nothing to check when no filter option was given.
+void CheckFilterOptions(const TFilterOptions& O);
+
 // The lines of a command's help that describe the filter options after the
 // filter type (lowpass, highpass, bandpass, bandstop).
 #define VANDREL_FILTER_OPTIONS_HELP                                                     \
@@ -49,6 +55,7 @@ bool ParseFilterOption(TArgs& A, TFilterOptions& O, const char* TypeOption);
 class TRecordFilter {
  public:
   // Point must outlive the filter. Command names the command in diagnostics.
+  // Raises EUsageError as CheckFilterOptions does.
   TRecordFilter(const TFilterOptions& Options, TMeasuringPoint& Point, const std::string& Command);
 
   bool Given() const { return FOptions.Given; }

@@ -103,6 +103,10 @@ void Configure(TSignalGeneration& g, const TGenerateOptions& o) {
   g.SetRealTime(o.RealTime);
 }
 
+void CheckGenerate(const std::vector<std::string>& Args) {
+  ParseOptions(Args);
+}
+
 int RunGenerate(const std::vector<std::string>& Args) {
   const TGenerateOptions o = ParseOptions(Args);
   // A time point keeps the length as given (a spectrum point would round it
@@ -166,6 +170,7 @@ extern const TCommand GenerateCommand = {
     "  --records K         number of records, 1 to 9999 (default 1)\n"
     "  --realtime          each record continues the signal where the one before\n"
     "                      ended; without it every record starts anew\n",
+    CheckGenerate,
     RunGenerate,
 };
 

@@ -296,6 +296,10 @@ class TChannelMonitor {
   bool FEnvelopeValid = false;
 };
 
+void CheckMonitor(const std::vector<std::string>& Args) {
+  RecordingExtension(ParseOptions(Args).File);
+}
+
 int RunMonitor(const std::vector<std::string>& Args) {
   const TMonitorOptions o = ParseOptions(Args);
   // Each record is played at its own length: padded to a power of two, as
@@ -468,6 +472,7 @@ extern const TCommand MonitorCommand = {
     "exit codes: 0 no record red, 4 at least one record red (also when others\n"
     "were skipped), 3 a record could not be played or graded, 1 usage,\n"
     "2 input/output\n",
+    CheckMonitor,
     RunMonitor,
 };
 

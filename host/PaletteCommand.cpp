@@ -54,12 +54,27 @@ class TLoadedPackage {
   TPackage* FPackage;
 };
 
+void CheckPalette(const std::vector<std::string>& Args) {
+  ParseOptions(Args);
+}
+
 int RunPalette(const std::vector<std::string>& Args) {
   const TPaletteOptions o = ParseOptions(Args);
   const std::string file = o.Package.empty()
                                ? ModuleFileName(reinterpret_cast<const void*>(&GetPackageInfoTable))
                                : o.Package;
   if (file.empty()) throw EInOutError("cannot find the package library libvandrel");
+  // The loader would wait on a FIFO for ever. A name without a folder is
+  // looked for on the library path, and a missing file or a directory keeps
+  // the loader's own message.
+  if (file.find('/') != std::string::npos) {
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::status(file, ec).type();
+    if (std::filesystem::exists(std::filesystem::file_status(type)) &&
+        type != std::filesystem::file_type::regular &&
+        type != std::filesystem::file_type::directory)
+      throw EInOutError("cannot open " + file + ": not a regular file");
+  }
 
   TLoadedPackage package(file);
   InstallPackage(*package);
@@ -108,6 +123,7 @@ extern const TCommand PaletteCommand = {
     "                  created when missing\n"
     "  --package FILE  the package library to load (default: the libvandrel\n"
     "                  this program runs with)\n",
+    CheckPalette,
     RunPalette,
 };
 

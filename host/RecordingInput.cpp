@@ -10,17 +10,30 @@
 
 namespace vandrel::host {
 
-std::string RecordingFormat(const std::string& File) {
+void CheckInputFile(const std::string& File) {
   std::error_code ec;
-  if (std::filesystem::is_directory(File, ec))
+  const std::filesystem::file_type type = std::filesystem::status(File, ec).type();
+  if (type == std::filesystem::file_type::regular) return;
+  if (type == std::filesystem::file_type::directory)
     throw EInOutError("cannot open " + File + ": it is a directory");
-  if (!std::filesystem::is_regular_file(File, ec))
+  // "none": the status could not be read (a folder on the way without search
+  // permission), which leaves nothing to open either.
+  if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none)
     throw EInOutError("cannot open " + File + ": no such file");
+  throw EInOutError("cannot open " + File + ": not a regular file");
+}
+
+std::string RecordingExtension(const std::string& File) {
   std::string ext = std::filesystem::path(File).extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext != ".sgl" && ext != ".bin" && ext != ".dat")
     throw EUsageError("unsupported file type '" + ext + "' (accepted: .sgl, .bin, .dat)");
   return ext;
+}
+
+std::string RecordingFormat(const std::string& File) {
+  CheckInputFile(File);
+  return RecordingExtension(File);
 }
 
 void LoadRecording(TFileStoring& Reader, const std::string& File, const std::string& Format) {

@@ -15,9 +15,18 @@
 
 namespace vandrel::host {
 
+// Raises EInOutError ("cannot open FILE: ...") unless File names a regular
+// file, links followed: one that is missing, a directory, or anything else
+// (a FIFO, a device such as /dev/zero), which a reader could wait on or read
+// without end. Every file the host reads by name passes here first.
+void CheckInputFile(const std::string& File);
+
 // ".sgl", ".bin" or ".dat" for File's extension in any letter case; raises
-// EInOutError for a missing file or a directory and EUsageError for another
-// extension.
+// EUsageError for another extension. Looks at the name alone.
+std::string RecordingExtension(const std::string& File);
+
+// RecordingExtension of a file that passed CheckInputFile: a missing file
+// is reported as such, whatever its name.
 std::string RecordingFormat(const std::string& File);
 
 // Loads File into Reader with the format's own reader (the extension's

@@ -73,4 +73,8 @@ void RegisterSetupClasses();
 void BuildSpectrumSetup(const std::vector<std::string>& Args, TVandrelSetup& Setup,
                         const std::string& FormFile);
 
+// The checks of BuildSpectrumSetup that need Args alone (its usage errors,
+// the recording's extension), touching no file.
+void CheckSpectrumSetup(const std::vector<std::string>& Args);
+
 }  // namespace vandrel::host

@@ -105,9 +105,7 @@ TStoredBand StoredBand(const std::string& Text, const std::string& Name) {
 }
 
 std::string ReadText(const std::string& File) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(File, ec))
-    throw EInOutError("cannot open " + File + ": it is a directory");
+  CheckInputFile(File);
   std::ifstream in(File, std::ios::binary);
   if (!in) throw EInOutError("cannot open " + File + ": no such file");
   std::stringstream s;
@@ -115,17 +113,33 @@ std::string ReadText(const std::string& File) {
   return s.str();
 }
 
-int RunSaveSetup(const std::vector<std::string>& Args) {
+// `save-setup SETUP.form [spectrum] ARGS...`: the form to write and the
+// spectrum command line.
+struct TSaveSetupArgs {
+  std::string Form;
+  std::vector<std::string> Command;
+};
+
+TSaveSetupArgs ParseSaveSetupArgs(const std::vector<std::string>& Args) {
   std::vector<std::string> rest = Args;
   if (!rest.empty() && rest[0] == "--") rest.erase(rest.begin());
   if (rest.size() < 2) throw EUsageError("give the setup to write and the spectrum command line");
-  const std::string form = rest[0];
-  std::vector<std::string> command(rest.begin() + 1, rest.end());
-  if (!command.empty() && command[0] == "spectrum") command.erase(command.begin());
+  TSaveSetupArgs s{rest[0], std::vector<std::string>(rest.begin() + 1, rest.end())};
+  if (!s.Command.empty() && s.Command[0] == "spectrum") s.Command.erase(s.Command.begin());
+  return s;
+}
+
+void CheckSaveSetup(const std::vector<std::string>& Args) {
+  CheckSpectrumSetup(ParseSaveSetupArgs(Args).Command);
+}
+
+int RunSaveSetup(const std::vector<std::string>& Args) {
+  const TSaveSetupArgs args = ParseSaveSetupArgs(Args);
+  const std::string& form = args.Form;
   RegisterSetupClasses();
   TVandrelSetup setup(nullptr);
   setup.SetName("Setup");
-  BuildSpectrumSetup(command, setup, form);
+  BuildSpectrumSetup(args.Command, setup, form);
   WriteComponentFile(form, setup);
   std::printf("%s: setup of %s (records %d to %s), re-run with: vandrel run %s\n", form.c_str(),
               setup.Recording().c_str(), setup.FirstRecord(),
@@ -149,7 +163,8 @@ TFilterOptions FilterOptionsOf(const TFIRFilterAnalysis& f, const TStoredBand& B
   return o;
 }
 
-int RunSetup(const std::vector<std::string>& Args) {
+// `run SETUP.form`: the form to read.
+std::string ParseSetupArgs(const std::vector<std::string>& Args) {
   TArgs a(Args);
   std::string file;
   while (a.More()) {
@@ -159,6 +174,15 @@ int RunSetup(const std::vector<std::string>& Args) {
     file = arg;
   }
   if (file.empty()) throw EUsageError("give a SETUP form");
+  return file;
+}
+
+void CheckSetup(const std::vector<std::string>& Args) {
+  ParseSetupArgs(Args);
+}
+
+int RunSetup(const std::vector<std::string>& Args) {
+  const std::string file = ParseSetupArgs(Args);
   const std::string text = ReadText(file);
   RegisterSetupClasses();
   TVandrelSetup setup(nullptr);
@@ -325,6 +349,7 @@ extern const TCommand SaveSetupCommand = {
     "\n"
     "example: vandrel save-setup bearing.form spectrum examples/vibration.sgl --all --window "
     "hann\n",
+    CheckSaveSetup,
     RunSaveSetup,
 };
 
@@ -343,6 +368,7 @@ extern const TCommand RunCommand = {
     "\n"
     "exit codes: 0 success, 1 usage, 2 input/output (a setup or recording that\n"
     "cannot be read), 3 a record could not be played, 4 a record graded red\n",
+    CheckSetup,
     RunSetup,
 };
 

@@ -338,6 +338,14 @@ int RunFile(const TSpectrumOptions& o) {
   return failed > 0 ? exProcessing : exSuccess;
 }
 
+// RunFile checks the recording's extension once the file is found, and the
+// filter options before the first record; --demo checks the filter first.
+void CheckSpectrum(const std::vector<std::string>& Args) {
+  const TSpectrumOptions o = ParseOptions(Args);
+  if (!o.Demo) RecordingExtension(o.File);
+  CheckFilterOptions(o.Filter);
+}
+
 int RunSpectrum(const std::vector<std::string>& Args) {
   const TSpectrumOptions o = ParseOptions(Args);
   if (!o.Demo) return RunFile(o);
@@ -379,12 +387,21 @@ int RunSpectrum(const std::vector<std::string>& Args) {
   return exSuccess;
 }
 
+TSpectrumOptions ParseSetupOptions(const std::vector<std::string>& Args) {
+  TSpectrumOptions o = ParseOptions(Args);
+  if (o.Demo) throw EUsageError("a setup plays a recording: give FILE, not --demo");
+  return o;
+}
+
 }  // namespace
+
+void CheckSpectrumSetup(const std::vector<std::string>& Args) {
+  RecordingExtension(ParseSetupOptions(Args).File);
+}
 
 void BuildSpectrumSetup(const std::vector<std::string>& Args, TVandrelSetup& Setup,
                         const std::string& FormFile) {
-  const TSpectrumOptions o = ParseOptions(Args);
-  if (o.Demo) throw EUsageError("a setup plays a recording: give FILE, not --demo");
+  const TSpectrumOptions o = ParseSetupOptions(Args);
   RecordingFormat(o.File);  // refuses what could not be played
   // The recording is named from the form's folder, so that the two can move
   // together.
@@ -484,6 +501,7 @@ extern const TCommand SpectrumCommand = {
     "\n"
     "exit codes: 0 success, 1 usage, 2 input/output (also a damaged recording,\n"
     "whose readable records are still shown), 3 a record could not be played\n",
+    CheckSpectrum,
     RunSpectrum,
 };
 
