@@ -458,12 +458,15 @@ class TBuilder {
 
   // Hands each created component to the one it was stored inside.
   void AdoptChildren() {
-    for (const auto& [parent, child] : Adoptions)
+    for (const auto& adoption : Adoptions) {
+      TComponent* parent = adoption.first;
+      const auto* child = adoption.second;
       Guard(child->Line, child->Class->Name + " cannot be taken back by " + parent->ClassName(),
             [&] {
               parent->AdoptChild(child->Instance);
               return 0;
             });
+    }
   }
 
   void SetReferences() {

@@ -1,5 +1,8 @@
 #include "vandrel/platform/TextFile.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,6 +13,9 @@ namespace vandrel {
 
 namespace {
 
+// The buffer starts at the file's size (plus the byte that finds its end),
+// within these bounds, and doubles whenever a line outgrows it.
+constexpr std::size_t kSmallestBuffer = std::size_t{1} << 12;
 constexpr std::size_t kInitialBuffer = std::size_t{1} << 20;
 
 [[noreturn]] void RaiseInOut(const std::string& What, const std::string& FileName, int Code) {
@@ -27,7 +33,11 @@ void TTextFile::Reset(const std::string& FileName) {
   std::setvbuf(f, nullptr, _IONBF, 0);
   FFile = f;
   FFileName = FileName;
-  if (FBuffer.size() < kInitialBuffer) FBuffer.resize(kInitialBuffer);
+  std::size_t initial = kInitialBuffer;
+  struct stat st {};
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0)
+    initial = std::clamp(static_cast<std::size_t>(st.st_size) + 1, kSmallestBuffer, kInitialBuffer);
+  if (FBuffer.size() < initial) FBuffer.resize(initial);
   FPos = FEnd = 0;
   FAtFileEnd = false;
 }
