@@ -47,7 +47,9 @@ function(vandrel_add_unit name)
 endfunction()
 
 # vandrel_add_test(<name> SOURCES ... LIBS ...): a GoogleTest executable whose
-# cases ctest discovers one by one.
+# cases ctest discovers one by one. The cases of a suite whose name starts with
+# "Threads" run several threads at once: they get the ctest label "threads",
+# which the ThreadSanitizer build runs (ctest --preset tsan).
 function(vandrel_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT VANDREL_BUILD_TESTS)
@@ -58,5 +60,9 @@ function(vandrel_add_test name)
   # part of the installed interface.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  set(_threaded "Threads*:*/Threads*")
+  gtest_discover_tests(${name} TEST_FILTER "-${_threaded}"
+    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  gtest_discover_tests(${name} TEST_FILTER "${_threaded}"
+    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600 LABELS threads)
 endfunction()

@@ -394,7 +394,7 @@ TEST(RealFft, EveryBuildMatchesTheReferenceSteps) {
 
 // Threads transform at once, each with its own tables, and get the results of
 // a single thread.
-TEST(RealFft, ThreadsTransformConcurrentlyWithTheirOwnCaches) {
+TEST(ThreadsRealFft, TransformConcurrentlyWithTheirOwnCaches) {
   constexpr int kThreads = 4;
   const int32_t orders[] = {7, 10, 12, 16};
   std::vector<std::vector<float>> inputs, want;

@@ -219,7 +219,7 @@ int32_t CountingHandler(KvxStatus status, const char*, const char*, const char*,
   return status;
 }
 
-TEST(Context, EachThreadHasItsOwn) {
+TEST(ThreadsContext, EachThreadHasItsOwn) {
   kvxStatusSet(StatusUnsupported);
   constexpr int kThreads = 6;
   std::vector<std::thread> threads;

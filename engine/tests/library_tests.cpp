@@ -60,7 +60,7 @@ int Collect(const char* text, const char*, unsigned) {
   return KVXOS_IDNO;
 }
 
-TEST(Library, ReportsComeFromTheCallingThread) {
+TEST(ThreadsLibrary, ReportsComeFromTheCallingThread) {
   kvxOsSetMessageBox(&Collect);
   // Each thread raises its own error; a fresh thread's caption-independent
   // text names its own operation.
