@@ -277,7 +277,7 @@ int RunFile(const TSpectrumOptions& o) {
   if (damaged)
     std::fprintf(stderr,
                  "vandrel spectrum: %s is damaged (a record is incomplete or unreadable); "
-                 "the %d records read are played, missing values as zeros\n",
+                 "the %d records read are played, an incomplete one as far as it goes\n",
                  o.File.c_str(), reader.RecordCount());
   if (!o.All && o.Record > reader.RecordCount())
     throw EUsageError("record " + std::to_string(o.Record) + " is beyond the " +
@@ -303,7 +303,7 @@ int RunFile(const TSpectrumOptions& o) {
     const int before = messages.Count();
     reader.SetInputError(false);
     PlayRecording(reader, format, k);
-    // A ".dat" record with fewer codes than its count is played and flagged.
+    // A record with fewer values than its count plays those it holds, flagged.
     const bool shortRecord =
         reader.InputError() && reader.PlayedCount() > 0 && messages.Count() == before;
     if (messages.Count() != before || (reader.InputError() && !shortRecord)) {
@@ -315,8 +315,8 @@ int RunFile(const TSpectrumOptions& o) {
     if (shortRecord) {
       if (progress) std::fputc('\n', stderr);
       std::fprintf(stderr,
-                   "vandrel spectrum: record %d holds fewer values than its count; the rest "
-                   "played as zeros\n",
+                   "vandrel spectrum: record %d holds fewer values than its count; the values "
+                   "it holds are played\n",
                    k);
       ++failed;
     }

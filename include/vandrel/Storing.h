@@ -120,7 +120,8 @@ class VANDREL_API TFileStoring : public TStorings {
  private:
   // One ".sgl"/".bin" record: Block holds the count as a float, the time
   // span, then the samples read. Count keeps the count exactly (a float
-  // does not above 2^24); samples beyond Stored play as zeros.
+  // does not above 2^24). A record with Stored < Count is damaged: it plays
+  // its Stored samples, over the part of its span they cover.
   struct TRecordSlot {
     std::unique_ptr<float[]> Block;
     int64_t Capacity = 0;  // elements of Block

@@ -74,9 +74,8 @@ void TFileStoring::ImportFile2(const std::string& FileName) {
       if (!TryStrToFloat(file.ReadLn(), span)) throw detail::ERecordError();
 
       const std::string_view values = file.ReadLn();
-      // Missing values play as zeros, so the block holds only the values the
-      // line can carry (one character and a separator each): a count far
-      // beyond the line costs no memory.
+      // The block holds only the values the line can carry (one character
+      // and a separator each): a count far beyond the line costs no memory.
       const int64_t fit = static_cast<int64_t>(values.size() / 2 + 1);
       const int32_t capacity = n > 0 ? static_cast<int32_t>(std::min<int64_t>(n, fit)) : 0;
       int64_t blockCapacity = 0;
@@ -93,8 +92,8 @@ void TFileStoring::ImportFile2(const std::string& FileName) {
       slot.Stored = stored;
       FRecordCount = record;
       // A record with fewer values than its count is damaged (a file cut
-      // short, a line broken off): it is kept as read, its missing values
-      // play as zeros, and the reader says so.
+      // short, a line broken off): it is kept as read, plays the values it
+      // holds, and the reader says so.
       if (stored < n) MessageDlg(detail::kFormatInvalid, mtInformation, mbOKOnly, 0);
     } catch (const std::exception&) {
       // The record's number is used up; reading goes on with the next
