@@ -1,4 +1,5 @@
-// Fuzzes the form reader over every class a stored setup can hold. A form
+// Fuzzes the form reader over every class a stored setup can hold, the
+// host's setups included. A form
 // that reads is written back, and the written text must read again into a
 // tree that writes the same text.
 #include <cstddef>
@@ -6,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "../host/Setup.h"
 #include "FuzzSupport.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis.h"
@@ -37,11 +39,11 @@ std::unique_ptr<TComponent> Read(const std::string& Text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::QuietReports();
-  SignalAnalysis::RegisterClasses();
-  for (const TClassInfo* c : {&TComponent::StaticClassInfo(), &TSpectrumPoint::StaticClassInfo(),
-                              &TTimePoint::StaticClassInfo(), &TFileStoring::StaticClassInfo(),
-                              &TFileStoringList::StaticClassInfo()})
-    RegisterClass(*c);
+  // The host's setup classes bring the package's analyses, points and
+  // readers with them.
+  host::RegisterSetupClasses();
+  for (const TClassInfo* c : {&TComponent::StaticClassInfo(), &TFileStoringList::StaticClassInfo()})
+    if (GetClass(c->Name) == nullptr) RegisterClass(*c);
   return 0;
 }
 
