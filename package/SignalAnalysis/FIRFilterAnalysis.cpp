@@ -138,6 +138,14 @@ void TFIRFilterAnalysis::SetRipple(float Value) {
     FDirty = true;
     throw EZeroDivide();
   }
+  // A ripple that the present attenuation gives already keeps that
+  // attenuation: the two convert into each other only up to rounding, and a
+  // stored form, which sets StopBandAtt before Ripple, must read back to the
+  // attenuation it holds (1 dB, not 1.0000002 dB).
+  if (FRipple == ToSingle(std::pow(10.0, -static_cast<double>(FStopBandAtt) / 20.0))) {
+    ReInitialize();
+    return;
+  }
   FStopBandAtt = ToSingle(-20.0 * std::log10(static_cast<double>(FRipple)));
   if (FStopBandAtt > kMaxStopBandAtt) {
     FStopBandAtt = kMaxStopBandAtt;

@@ -246,6 +246,14 @@ TEST(FIRFilterSetters, RippleAttenuationFactorsAndLength) {
   f.SetRipple(1e-9f);
   EXPECT_EQ(f.StopBandAtt(), 150.0f);
   EXPECT_EQ(f.Ripple(), static_cast<float>(std::pow(10.0, -7.5)));
+  // The ripple an attenuation gives keeps that attenuation (-20 log10 of it
+  // would read 1.0000002 dB), so that a stored form, StopBandAtt before
+  // Ripple, reads back as written; any other ripple sets its own.
+  f.SetStopBandAtt(1);
+  f.SetRipple(f.Ripple());
+  EXPECT_EQ(f.StopBandAtt(), 1.0f);
+  f.SetRipple(0.5f);
+  EXPECT_EQ(f.StopBandAtt(), static_cast<float>(-20 * std::log10(0.5)));
 
   f.SetFilterLength(9000);
   EXPECT_EQ(f.FilterLength(), 5000);
