@@ -91,10 +91,11 @@ TEST_F(DamagedFilesTest, Dat) {
 
 // Records whose count announces far more samples than the file holds: a
 // 23-byte ".sgl" record declaring 199,999,999 values, a ".dat" data line
-// declaring 2^28 codes. Under an address-space limit of 256 MiB above what
-// the process maps already, every record of a file of 2000 of them is
-// loaded and played: the point is sized from the values present,
-// never from the count (which would ask for 1 GiB per record).
+// declaring 2^28 codes. Every record of a file of 2000 of them is loaded and
+// played under an address-space limit of eight times the file's size plus
+// 32 MiB (the reader's tables and text buffer) above what the process maps
+// already: the point is sized from the values present, never from the count
+// (which would ask for 1 GiB per record).
 class DeclaredCountTest : public RecordingTest {
  protected:
   static size_t MappedBytes() {
@@ -110,7 +111,7 @@ class DeclaredCountTest : public RecordingTest {
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
     rlimit tight = old;
-    tight.rlim_cur = MappedBytes() + (256u << 20);
+    tight.rlim_cur = MappedBytes() + 8 * std::filesystem::file_size(Name) + (32u << 20);
     if (setrlimit(RLIMIT_AS, &tight) != 0) GTEST_SKIP() << "cannot limit the address space";
     Played = 0;
     Longest = 0;
