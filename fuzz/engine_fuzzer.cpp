@@ -3,6 +3,7 @@
 // stream of operations and their arguments. Every call either works or
 // reports; the buffers the harness passes are always as large as the call's
 // contract asks, so any write outside them is the engine's.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -56,8 +57,9 @@ class TInput {
 
 constexpr int32_t kMaxTaps = 300;
 constexpr int32_t kMaxFactor = 24;
-constexpr int32_t kMaxBlock = 4096;  // values per block call, inputs and outputs
-constexpr int32_t kMaxOrder = 16;    // transforms and tables made by the harness
+constexpr int32_t kMaxBlock = 4096;             // values per block call, inputs and outputs
+constexpr int32_t kMaxOrder = 16;               // transforms and tables made by the harness
+constexpr int64_t kMaxWork = int64_t{1} << 18;  // multiply-adds per block call
 
 // Taps and history: null, or an array as long as the filter's contract asks.
 const float* TapsOrNull(TInput& In, std::vector<float>& Store, int64_t Needed) {
@@ -88,31 +90,52 @@ void FirInitMr(TInput& In, FirState& State) {
 
 // A block call with buffers sized from what the record says it is.
 void FirBlock(TInput& In, FirState& State, std::vector<float>& A, std::vector<float>& B) {
-  int64_t up = 1, down = 1;
-  if (State.initMarker == &State && State.isMultiRate) {
-    up = State.upFactor;
-    down = State.downFactor;
+  int64_t up = 1, down = 1, taps = 1;
+  if (State.initMarker == &State) {
+    taps = State.tapsLen > 1 ? State.tapsLen : 1;
+    if (State.isMultiRate) {
+      up = State.upFactor;
+      down = State.downFactor;
+    }
   }
   const int32_t asked = In.Count(kMaxBlock);
   int32_t iters = asked;
   if (iters > 0) {
+    // Within the arrays, and within a budget of multiply-adds per call.
     const int64_t per = up > down ? up : down;
     if (per <= 0 || per > kMaxBlock) return;
     if (int64_t{iters} * per > kMaxBlock) iters = static_cast<int32_t>(kMaxBlock / per);
+    const int64_t work = int64_t{iters} * per * taps;
+    if (work > kMaxWork)
+      iters = static_cast<int32_t>(std::max<int64_t>(1, kMaxWork / (per * taps)));
   }
-  In.Floats(A.data(), static_cast<size_t>(In.Byte()));
+  // The inputs the call reads: the first from the fuzzer's bytes, the rest
+  // silence, so that a replayed input repeats the run exactly.
+  const size_t inputs = iters > 0 ? static_cast<size_t>(iters * down) : 0;
+  const size_t given = std::min<size_t>(inputs, In.Byte());
+  In.Floats(A.data(), given);
+  std::fill(A.begin() + static_cast<std::ptrdiff_t>(given),
+            A.begin() + static_cast<std::ptrdiff_t>(inputs), 0.0f);
   kvxsbFir(&State, A.data(), B.data(), iters);
 }
 
 void Transform(TInput& In, std::vector<float>& A, std::vector<float>& B) {
+  // Mostly small orders, the larger ones now and then (each costs tables
+  // and milliseconds), and sometimes any 32-bit order for the checks.
   const uint8_t pick = In.Byte();
-  int32_t order = pick % (kMaxOrder + 1);
-  if (pick >= 250) order = In.Int();  // outside 0..31 and large: checks only
+  int32_t order = pick < 224 ? pick % 11 : 11 + (pick - 224) % (kMaxOrder - 10);
+  if (pick >= 250) order = In.Int();
   int32_t flags = In.Int();
   const bool transforms = (flags & (KVX_Init | KVX_Free)) == 0;
   if (order >= 0 && order <= 31 && (order > kMaxOrder && (transforms || (flags & KVX_Init))))
     flags &= ~(KVX_Forw | KVX_Inv | KVX_Init);  // the harness's size bound
-  if (order >= 0 && order <= kMaxOrder) In.Floats(A.data(), size_t{1} << order);
+  if (order >= 0 && order <= kMaxOrder) {
+    // The first values from the fuzzer's bytes, the rest silence.
+    const size_t n = size_t{1} << order, given = std::min<size_t>(n, 256);
+    In.Floats(A.data(), given);
+    std::fill(A.begin() + static_cast<std::ptrdiff_t>(given),
+              A.begin() + static_cast<std::ptrdiff_t>(n), 0.0f);
+  }
   const bool nullIn = In.Byte() % 16 == 0, nullOut = In.Byte() % 16 == 0;
   kvxsRealFftlNip(nullIn ? nullptr : A.data(), nullOut ? nullptr : B.data(), order, flags);
 }
@@ -129,9 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   FirState firs[2] = {};
   UniformRandState uniform = {};
   GaussRandState gauss = {};
-  std::vector<float> a(size_t{1} << kMaxOrder > kMaxBlock ? size_t{1} << kMaxOrder : kMaxBlock);
-  std::vector<float> b(a.size());
-  for (int ops = 0; in.More() && ops < 64; ++ops) {
+  // The arrays outlive the input: a fresh pair per input would cost more
+  // than most call sequences. What a call reads is filled by the harness
+  // first; what it leaves behind is never read as input.
+  static std::vector<float> a(size_t{1} << kMaxOrder > kMaxBlock ? size_t{1} << kMaxOrder
+                                                                 : kMaxBlock);
+  static std::vector<float> b(a.size());
+  for (int ops = 0; in.More() && ops < 32; ++ops) {
     const uint8_t op = in.Byte();
     FirState& fir = firs[(op >> 4) & 1];
     switch (op % 12) {
