@@ -126,9 +126,10 @@ void Transform(TInput& In, std::vector<float>& A, std::vector<float>& B) {
   int32_t order = pick < 224 ? pick % 11 : 11 + (pick - 224) % (kMaxOrder - 10);
   if (pick >= 250) order = In.Int();
   int32_t flags = In.Int();
-  const bool transforms = (flags & (KVX_Init | KVX_Free)) == 0;
-  if (order >= 0 && order <= 31 && (order > kMaxOrder && (transforms || (flags & KVX_Init))))
-    flags &= ~(KVX_Forw | KVX_Inv | KVX_Init);  // the harness's size bound
+  // Any call of an order from 2 to 31 but Free makes that order's tables
+  // first (2^order floats and more): beyond the harness's bound only Free
+  // is asked for.
+  if (order > kMaxOrder && order <= 31) flags |= KVX_Free;
   if (order >= 0 && order <= kMaxOrder) {
     // The first values from the fuzzer's bytes, the rest silence.
     const size_t n = size_t{1} << order, given = std::min<size_t>(n, 256);
