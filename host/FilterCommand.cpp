@@ -41,6 +41,8 @@ TFilterCommandOptions ParseOptions(const std::vector<std::string>& Args) {
   if (ext != ".sgl" && ext != ".bin")
     throw EUsageError("unsupported output file type '" + ext + "' (accepted: .sgl, .bin)");
   if (!o.Filter.Given) throw EUsageError("give the filter: --type and its band");
+  if (!o.Filter.TypeGiven)
+    throw EUsageError("give the filter type: --type lowpass, highpass, bandpass or bandstop");
   return o;
 }
 
@@ -88,14 +90,19 @@ extern const TCommand FilterCommand = {
     "\n"
     "Plays every record of IN (.sgl, .bin or .dat) at its own length, runs it\n"
     "through a Kaiser-window FIR filter and writes the filtered records to OUT\n"
-    "(.sgl or .bin, by its extension; OUT may be IN). The filter is designed on\n"
-    "the first record; its state runs on from record to record, so records cut\n"
-    "from one signal are filtered as that signal. A lowpass filter passes up to\n"
-    "centre + bandwidth/2, a highpass filter from centre - bandwidth/2.\n"
+    "(.sgl or .bin, by its extension; OUT may be IN), in the units of IN. The\n"
+    "filter is designed on the first record; its state runs on from record to\n"
+    "record, so records cut from one signal are filtered as that signal.\n"
+    "Frequencies are in Hz of the signal (cycles per second of the records'\n"
+    "time span). A lowpass filter passes 0 to centre + bandwidth/2, a highpass\n"
+    "filter centre - bandwidth/2 up to the Nyquist frequency; bandpass passes\n"
+    "and bandstop stops centre +- bandwidth/2. The pass band keeps its level\n"
+    "(gain 1, to about 10^(-DB/20)); the stop band lies DB below it.\n"
     "\n"
     "  IN                  the recording to filter\n"
     "  OUT                 the recording to write\n"
-    "  --type NAME         lowpass, highpass, bandpass, bandstop\n" VANDREL_FILTER_OPTIONS_HELP
+    "  --type NAME         lowpass, highpass, bandpass, bandstop "
+    "(required)\n" VANDREL_FILTER_OPTIONS_HELP
     "\n"
     "example: vandrel filter in.sgl out.sgl --type lowpass --centre 100 --transition1 20\n",
     CheckFilter,

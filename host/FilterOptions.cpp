@@ -24,9 +24,10 @@ std::string Number(double V) {
 }  // namespace
 
 bool ParseFilterOption(TArgs& A, TFilterOptions& O, const char* TypeOption) {
-  if (A.Is(TypeOption))
+  if (A.Is(TypeOption)) {
     O.Type = static_cast<TFilterType>(ParseEnumOption("filter type", A.Value(), FilterTypeNames()));
-  else if (A.Is("--centre"))
+    O.TypeGiven = true;
+  } else if (A.Is("--centre"))
     O.Centre = ParseFloatOption("centre", A.Value());
   else if (A.Is("--bandwidth"))
     O.Bandwidth = ParseFloatOption("bandwidth", A.Value());
@@ -90,39 +91,52 @@ TRecordFilter::TRecordFilter(const TFilterOptions& Options, TMeasuringPoint& Poi
 
 void TRecordFilter::Design() {
   const TFilterOptions& o = FOptions;
-  // The band must lie within 0 .. fN of the signal, where the component
-  // would otherwise move it silently. An interpolating filter runs on the
-  // signal at Up times its rate, while the component places the band
-  // against the input's rate: the real band is Up times the designed one.
+  // The filter runs on the signal at Up times its rate, so the band must lie
+  // within 0 .. Up fN, where the component would otherwise move it silently
+  // (the centre, where fN exceeds 1 Hz, at least 1 Hz below).
   const double fN = FPoint.Length() / (2.0 * FPoint.SampleTime()) * o.Up;
   const double lower = o.Centre - o.Bandwidth / 2.0, upper = o.Centre + o.Bandwidth / 2.0;
   double low = lower, high = upper;
   if (o.Type == ftLowPass) high += o.Transition1;
   if (o.Type == ftHighPass) low -= o.Transition2;
   if (o.Type == ftBandPass || o.Type == ftBandStop) low -= o.Transition1, high += o.Transition2;
-  if (low < 0 || high > fN || (o.Centre > fN - o.Up && o.Centre != 0))
-    throw EUsageError("the filter's band and transitions span " + Number(low) + " to " +
-                      Number(high) + " Hz; they must lie within 0 to " + Number(fN) +
-                      " Hz, the Nyquist frequency of the signal, with the centre below " +
-                      Number(fN - o.Up) + " Hz");
+  const double centreLimit = fN > 1 ? fN - 1 : fN;
+  if (low < 0 || high > fN || o.Centre > centreLimit)
+    throw EUsageError(
+        "the filter's band and transitions span " + Number(low) + " to " + Number(high) +
+        " Hz; they must lie within 0 to " + Number(fN) + " Hz, " +
+        (o.Up > 1 ? "the Nyquist frequency of the signal interpolated by " + std::to_string(o.Up)
+                  : std::string("the Nyquist frequency of the signal")) +
+        ", with the centre at most " + Number(centreLimit) + " Hz");
+  // Decimation keeps frequencies up to the new Nyquist frequency only; a pass
+  // band beyond it folds back onto lower frequencies at full level.
+  if (o.Down > 1) {
+    const double fOut = fN / o.Down;
+    const bool bandBelow = o.Type == ftLowPass || o.Type == ftBandPass;
+    const double passEnd = bandBelow ? upper : fN;
+    if (passEnd > fOut)
+      throw EUsageError("the pass band of the " + EnumOptionName(FilterTypeNames()[o.Type]) +
+                        " filter reaches " + Number(passEnd) + " Hz, above " + Number(fOut) +
+                        " Hz, the Nyquist frequency after --down " + std::to_string(o.Down) +
+                        ", and would fold back onto lower frequencies; give a lowpass or " +
+                        "bandpass filter whose band ends at or below " + Number(fOut) + " Hz");
+  }
 
-  const auto up = static_cast<float>(o.Up);
-  const float centre = o.Centre / up, bandwidth = o.Bandwidth / up;
-  const float transition1 = o.Transition1 / up, transition2 = o.Transition2 / up;
-  FFilter.SetFilterType(o.Type);
-  FFilter.SetCenterFrequency(centre);
-  FFilter.SetBandwidth(bandwidth);
-  FFilter.SetTransitionBW1(transition1);
-  FFilter.SetTransitionBW2(transition2);
-  FFilter.SetStopBandAtt(o.Attenuation);
+  // The factors first: the component checks the band against them.
   FFilter.SetUpSample(o.Up);
   FFilter.SetDownSample(o.Down);
+  FFilter.SetFilterType(o.Type);
+  FFilter.SetCenterFrequency(o.Centre);
+  FFilter.SetBandwidth(o.Bandwidth);
+  FFilter.SetTransitionBW1(o.Transition1);
+  FFilter.SetTransitionBW2(o.Transition2);
+  FFilter.SetStopBandAtt(o.Attenuation);
   FFilter.Initialize();
   if (!FFilter.Initialized() || FFilter.Dirty())
     throw std::runtime_error("the filter could not be designed (" + Describe() + ")");
-  if (FFilter.FilterType() != o.Type || FFilter.CenterFrequency() != centre ||
-      FFilter.Bandwidth() != bandwidth || FFilter.TransitionBW1() != transition1 ||
-      FFilter.TransitionBW2() != transition2)
+  if (FFilter.FilterType() != o.Type || FFilter.CenterFrequency() != o.Centre ||
+      FFilter.Bandwidth() != o.Bandwidth || FFilter.TransitionBW1() != o.Transition1 ||
+      FFilter.TransitionBW2() != o.Transition2)
     throw EUsageError("the filter's band does not fit the signal (designed as " + Describe() + ")");
   if (FFilter.FilterLength() >= kMaxTaps)
     std::fprintf(stderr,
@@ -161,24 +175,15 @@ void TRecordFilter::Process() {
   if (FPoint.Length() != expected)
     throw std::runtime_error("the filter produced " + std::to_string(FPoint.Length()) +
                              " samples for " + std::to_string(produced));
-  // Interpolation puts Up - 1 zeros between the samples, which the filter
-  // averages in: Up brings the signal back to its level.
-  if (FOptions.Up > 1) {
-    float* data = FPoint.TimeSignal()->Data();
-    const auto up = static_cast<float>(FOptions.Up);
-    for (int64_t i = 0; i < produced; ++i) data[i] *= up;
-  }
 }
 
 std::string TRecordFilter::Describe() const {
   const TFIRFilterAnalysis& f = FFilter;
-  const double up = FOptions.Up;  // the designed band is 1/Up of the real one
   std::string s = EnumOptionName(FilterTypeNames()[f.FilterType()]) + " filter, centre " +
-                  Number(up * f.CenterFrequency()) + " Hz, bandwidth " +
-                  Number(up * f.Bandwidth()) + " Hz, transitions " +
-                  Number(up * f.TransitionBW1()) + " and " + Number(up * f.TransitionBW2()) +
-                  " Hz, " + Number(f.StopBandAtt()) + " dB, " + std::to_string(f.FilterLength()) +
-                  " taps";
+                  Number(f.CenterFrequency()) + " Hz, bandwidth " + Number(f.Bandwidth()) +
+                  " Hz, transitions " + Number(f.TransitionBW1()) + " and " +
+                  Number(f.TransitionBW2()) + " Hz, " + Number(f.StopBandAtt()) + " dB, " +
+                  std::to_string(f.FilterLength()) + " taps";
   if (FOptions.Up != 1 || FOptions.Down != 1)
     s += ", resampled by " + std::to_string(FOptions.Up) + "/" + std::to_string(FOptions.Down);
   return s;

@@ -12,7 +12,8 @@
 namespace vandrel::host {
 
 struct TFilterOptions {
-  bool Given = false;  // any filter option was given
+  bool Given = false;      // any filter option was given
+  bool TypeGiven = false;  // the type option was given
   TFilterType Type = ftLowPass;
   float Centre = 0;
   float Bandwidth = 0;
@@ -37,16 +38,23 @@ void CheckFilterOptions(const TFilterOptions& O);
 
 // The lines of a command's help that describe the filter options after the
 // filter type (lowpass, highpass, bandpass, bandstop).
-#define VANDREL_FILTER_OPTIONS_HELP                                                     \
-  "  --centre F          centre of the pass band (of the stop band for bandstop), Hz\n" \
-  "  --bandwidth B       width of that band around the centre, Hz (default 0)\n"        \
-  "  --transition1 W     width of the transition below the band (bandpass,\n"           \
-  "                      bandstop) or above it (lowpass), Hz\n"                         \
-  "  --transition2 W     width of the transition above the band (bandpass,\n"           \
-  "                      bandstop) or below it (highpass), Hz\n"                        \
-  "  --attenuation DB    stop-band attenuation, up to 150 dB (default 60)\n"            \
-  "  --up U, --down D    resample by U/D (default 1); frequencies are in Hz of\n"       \
-  "                      the signal, levels are kept\n"
+#define VANDREL_FILTER_OPTIONS_HELP                                                  \
+  "  --centre F          centre of the pass band (of the stop band for bandstop),\n" \
+  "                      in Hz of the signal (default 0)\n"                          \
+  "  --bandwidth B       width of that band around the centre, Hz (default 0)\n"     \
+  "  --transition1 W     width in Hz of the transition band below the band\n"        \
+  "                      (bandpass, bandstop) or above it (lowpass)\n"               \
+  "  --transition2 W     width in Hz of the transition band below the band\n"        \
+  "                      (highpass) or above it (bandpass, bandstop)\n"              \
+  "  --attenuation DB    how far the stop band lies below the pass band, in dB\n"    \
+  "                      (above 0, up to 150; default 60)\n"                         \
+  "  --up U, --down D    resample by U/D, each 1 to 1000 (default 1): U - 1 zeros\n" \
+  "                      between the samples, filtered, then every D-th sample\n"    \
+  "                      kept. Levels are kept (a pass-band tone keeps its\n"        \
+  "                      amplitude). The band lies within 0 .. U x fN, fN =\n"       \
+  "                      samples / (2 x record span) being the signal's Nyquist\n"   \
+  "                      frequency; with D > 1 the pass band must end at or below\n" \
+  "                      U x fN / D, the Nyquist frequency of the result\n"
 
 // The filter of a command: designed from the options on the first block and
 // again when a block's length or time span differs from the one before (the
@@ -60,10 +68,11 @@ class TRecordFilter {
 
   bool Given() const { return FOptions.Given; }
   // Filters the signal the point holds, in place. Raises EUsageError when
-  // the options do not fit the point's signal (a band beyond its Nyquist
-  // frequency, a length that the decimation does not divide, more samples
-  // than a signal holds) and std::runtime_error when the
-  // filter cannot be designed.
+  // the options do not fit the point's signal (a band beyond the Nyquist
+  // frequency of the interpolated signal, a pass band beyond that of the
+  // decimated one, a length that the decimation does not divide, more
+  // samples than a signal holds) and std::runtime_error when the filter
+  // cannot be designed.
   void Process();
   // The design in use: type, band, attenuation, taps, resampling.
   std::string Describe() const;

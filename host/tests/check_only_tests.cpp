@@ -130,6 +130,8 @@ TEST_F(HostCheckOnlyTest, AnswersAsTheProgramUpToItsWork) {
        1,
        1},
       {{"generate", "big.sgl", "--length", "99999999999"}, 1, 1},
+      {{"generate", "high.sgl", "--freq", "40", "--length", "64"}, 1, 1},
+      {{"filter", kExample, "low.bin", "--centre", "100", "--transition1", "50"}, 1, 1},
       {{"generate", "many.bin", "--records", "10000"}, 1, 1},
       {{"save-setup", "demo.form", "spectrum", "--demo"}, 1, 1},
       {{"save-setup", "alone.form"}, 1, 1},
@@ -150,6 +152,10 @@ TEST_F(HostCheckOnlyTest, AnswersAsTheProgramUpToItsWork) {
       // What the file or the signal decides.
       {{"spectrum", kExample, "--record", "7"}, 1, 0},
       {{"spectrum", "--demo", "--filter", "lowpass", "--centre", "3000", "--transition1", "10"},
+       1,
+       0},
+      {{"filter", kExample, "low.bin", "--type", "lowpass", "--centre", "1500", "--transition1",
+        "100", "--down", "2"},
        1,
        0},
   };

@@ -85,8 +85,7 @@ std::string List(const char* Option, const std::vector<float>& Values) {
 }
 
 TEST_F(RecordingCommandsTest, GeneratedRecordsPlayBackAsTheGeneratorsBlocks) {
-  // Triangle, square and chirp over a span of 1, where the command hands
-  // the generator the frequencies as given.
+  // The command hands the generator the settings as given, whatever the span.
   const TGenerateCase cases[] = {
       {"two sines, continuous",
        ".sgl",
@@ -111,9 +110,9 @@ TEST_F(RecordingCommandsTest, GeneratedRecordsPlayBackAsTheGeneratorsBlocks) {
        3,
        true},
       {"square, every record anew", ".sgl", stSquare, {3}, {2}, {}, {1}, 37, 1, 2, false},
-      {"triangle", ".bin", stTriangle, {2.5f}, {0.1f}, {45}, {}, 777, 1, 2, true},
+      {"triangle", ".bin", stTriangle, {2.5f}, {0.1f}, {45}, {}, 777, 2, 2, true},
       {"gaussian noise", ".sgl", stGaussNoise, {}, {}, {}, {0, 10}, 512, 2, 2, false},
-      {"chirp", ".sgl", stChirp, {10, 200}, {3}, {}, {}, 4096, 1, 1, false},
+      {"chirp", ".sgl", stChirp, {10, 200}, {3}, {}, {}, 4096, 2, 1, false},
   };
   const char* typeNames[] = {"sine",     "impuls", "triangle",    "square",    "chirp",
                              "multiply", "delta",  "randomnoise", "gaussnoise"};
@@ -176,6 +175,23 @@ TEST_F(RecordingCommandsTest, WaveformsRunAtTheirFrequencyInHzForAnySpan) {
     const char* Type;
     float (*Expected)(int J);  // amplitude 2, offset 1 (the triangle has none)
   };
+  // The chirp from 10 to 30 Hz over 2 s in 1600 samples (800 Hz): phase
+  // 2 pi (10 t + 5 t^2).
+  {
+    const std::string file = Path("chirp.bin");
+    ASSERT_EQ(Run("generate " + file +
+                  " --type chirp --freq 10,30 --amp 2 --offset 1 --length 1600 --span 2"),
+              0);
+    int32_t records = 0;
+    float span = 0;
+    const std::vector<float> x = ReadAll(file, 1600, records, span);
+    ASSERT_EQ(records, 1);
+    EXPECT_EQ(span, 2.0f);
+    for (int j = 0; j < 1600; ++j) {
+      const double t = j / 800.0;
+      ASSERT_NEAR(x[j], 2 * std::sin(2 * M_PI * (10 * t + 5 * t * t)) + 1, 1e-3) << "sample " << j;
+    }
+  }
   const Case cases[] = {
       {"square", [](int J) { return J % 80 < 40 ? 3.0f : -1.0f; }},
       {"triangle",
@@ -254,6 +270,43 @@ TEST_F(RecordingCommandsTest, FilterRemovesTheStopBandToneWithoutSeamsBetweenRec
   EXPECT_LT(std::hypot(c, s) * 2.0 / n, 1e-3);
 }
 
+TEST_F(RecordingCommandsTest, ResamplingFilterKeepsItsBandAndTheLevel) {
+  // 50 Hz and 300 Hz of amplitude 1 at 1024 Hz, two records of one second;
+  // a low-pass filter passing up to 100 Hz and stopping from 150 Hz by 60
+  // dB, at U / D times the rate. Record 2 is past the filter's start-up.
+  const std::string in = Path("two_tone.bin"), out = Path("resampled.bin");
+  ASSERT_EQ(Run("generate " + in +
+                " --freq 50,300 --amp 1,1 --length 1024 --span 1 --records 2 --realtime"),
+            0);
+  struct Case {
+    int Up, Down;
+  };
+  for (const Case c : {Case{4, 1}, Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{1, 1}}) {
+    SCOPED_TRACE(testing::Message() << "up " << c.Up << ", down " << c.Down);
+    ASSERT_EQ(
+        Run("filter " + in + " " + out + " --type lowpass --centre 100 --transition1 50 --up " +
+            std::to_string(c.Up) + " --down " + std::to_string(c.Down)),
+        0);
+    const int32_t n = 1024 * c.Up / c.Down;
+    int32_t records = 0;
+    float span = 0;
+    const std::vector<float> x = ReadAll(out, n, records, span);
+    ASSERT_EQ(records, 2);
+    EXPECT_EQ(span, 1.0f);
+    auto amplitude = [&](double F) {
+      double re = 0, im = 0;
+      for (int32_t j = 0; j < n; ++j) {
+        const double w = 2 * M_PI * F * j / n;
+        re += x[n + j] * std::cos(w);
+        im += x[n + j] * std::sin(w);
+      }
+      return 2 * std::hypot(re, im) / n;
+    };
+    EXPECT_NEAR(amplitude(50), 1.0, 0.01);
+    EXPECT_LT(20 * std::log10(amplitude(300)), -55.0);
+  }
+}
+
 TEST_F(RecordingCommandsTest, FilteredRecordsKeepTheirLength) {
   // Records of 1000 samples, which the reader plays padded to 1024: the
   // filter sees and writes 1000 samples over the record's time span.
@@ -306,6 +359,13 @@ TEST_F(RecordingCommandsTest, FailuresWriteNothing) {
   EXPECT_EQ(Run("filter " + Path("in.sgl") + " " + out +
                 " --type lowpass --centre 50 --transition1 50 --down 3"),
             1);
+  // Misconfigurations: no filter type; a pass band above the Nyquist
+  // frequency of 250 Hz after the decimation; a tone above 500 Hz.
+  EXPECT_EQ(Run("filter " + Path("in.sgl") + " " + out + " --centre 50 --transition1 50"), 1);
+  EXPECT_EQ(Run("filter " + Path("in.sgl") + " " + out +
+                " --type lowpass --centre 300 --transition1 50 --down 2"),
+            1);
+  EXPECT_EQ(Run("generate " + out + " --freq 600 --length 1000"), 1);
   EXPECT_FALSE(std::filesystem::exists(out));
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(FDir))

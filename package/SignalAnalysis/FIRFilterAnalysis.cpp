@@ -22,14 +22,23 @@ float ToSingle(double v) {
   return static_cast<float>(v);
 }
 
-// The Nyquist frequency Length / (2 SampleTime) of a point whose timing is
-// set; false for a point without a positive Length and SampleTime.
-bool NyquistOf(const TMeasuringPoint& Point, double& fN) {
+// The Nyquist frequency of the rate the filter runs at: Up times the point's
+// Length / (2 SampleTime), since an interpolating filter sees the signal at Up
+// times its rate. False for a point without a positive Length and
+// SampleTime.
+bool NyquistOf(const TMeasuringPoint& Point, int32_t Up, double& fN) {
   const int32_t length = Point.Length();
   const float time = Point.SampleTime();
   if (!(length > 0 && time > 0)) return false;
-  fN = static_cast<double>(length) / (2.0 * static_cast<double>(time));
+  fN = static_cast<double>(length) * Up / (2.0 * static_cast<double>(time));
   return true;
+}
+
+// The clamps keep centre, band and transitions one unit below fN; a signal
+// whose whole band is narrower than that (a process value sampled once a
+// second or slower) keeps its settings up to fN itself.
+double MarginBelow(double fN) {
+  return fN > 1 ? 1.0 : 0.0;
 }
 
 double RoundHalfEven(double x) {
@@ -90,13 +99,14 @@ void TFIRFilterAnalysis::Notification(TComponent* AComponent, TOperation Operati
 
 void TFIRFilterAnalysis::SetFilterType(TFilterType Value) {
   FFilterType = Value;
+  FRequestedType = Value;
   ReInitialize();
 }
 
 void TFIRFilterAnalysis::SetCenterFrequency(float Value) {
   if (FMPoint == nullptr) return;
   double fN = 0;
-  const bool inRange = NyquistOf(*FMPoint, fN)
+  const bool inRange = NyquistOf(*FMPoint, FUpSample, fN)
                            ? Value >= 0 && Value < static_cast<double>(ToSingle(fN)) + 1.0
                            : Value >= 0;
   FCenterFrequency = inRange ? Value : 0.0f;
@@ -106,7 +116,7 @@ void TFIRFilterAnalysis::SetCenterFrequency(float Value) {
 void TFIRFilterAnalysis::SetBandwidth(float Value) {
   if (FMPoint == nullptr) return;
   double fN = 0;
-  const bool inRange = NyquistOf(*FMPoint, fN) ? Value >= 0 && Value < fN : Value >= 0;
+  const bool inRange = NyquistOf(*FMPoint, FUpSample, fN) ? Value >= 0 && Value < fN : Value >= 0;
   FBandwidth = inRange ? Value : 0.0f;
   ReInitialize();
 }
@@ -200,7 +210,7 @@ void TFIRFilterAnalysis::ApplyChanges() {
 TFIRFilterAnalysis::TDesignResult TFIRFilterAnalysis::Design() {
   if (FMPoint == nullptr) return drSkipped;
   double fNx = 0;
-  if (!NyquistOf(*FMPoint, fNx)) return drSkipped;
+  if (!NyquistOf(*FMPoint, FUpSample, fNx)) return drSkipped;
   const int32_t length = FMPoint->Length();
 
   try {
@@ -217,23 +227,24 @@ TFIRFilterAnalysis::TDesignResult TFIRFilterAnalysis::Design() {
     float tb2 = FTransitionBW2;
     TFilterType type = FFilterType;
 
+    const double margin = MarginBelow(fn);
     if (cf < 0) cf = 0;
-    if (cf > fn - 1) cf = fN;
+    if (cf > fn - margin) cf = fN;
     if (bw < 0) bw = 0;
-    if (bw > fn - 1) bw = ToSingle(fn - 1);
-    // Below fN = 1 the bound above is negative; a band cannot be narrower
-    // than nothing.
-    if (bw < 0) bw = 0;
+    if (bw > fn - margin) bw = ToSingle(fn - margin);
     if (cf - bw / 2.0 < 0) bw = ToSingle(2.0 * cf);
     if (cf + bw / 2.0 > fn) bw = ToSingle(2.0 * (fn - cf));
     if (tb2 < 0) tb2 = 0;
-    if (tb2 > fn - 1) tb2 = fN;
+    if (tb2 > fn - margin) tb2 = fN;
     if (tb1 < 0) tb1 = 0;
-    if (tb1 > fn - 1) tb1 = fN;
+    if (tb1 > fn - margin) tb1 = fN;
 
+    // One transition band makes a low-pass or high-pass filter; two make the
+    // two-band type the caller asked for last, so that a band-stop filter
+    // chosen before its widths stays one.
     if (tb1 == 0 && tb2 > 0) type = ftHighPass;
     if (tb2 == 0 && tb1 > 0) type = ftLowPass;
-    if (tb1 > 0 && tb2 > 0 && type != ftBandStop) type = ftBandPass;
+    if (tb1 > 0 && tb2 > 0) type = FRequestedType == ftBandStop ? ftBandStop : ftBandPass;
 
     const double pl = cf - bw / 2.0;
     const double pu = cf + bw / 2.0;
@@ -274,6 +285,10 @@ TFIRFilterAnalysis::TDesignResult TFIRFilterAnalysis::Design() {
 
     std::vector<float> taps(static_cast<size_t>(n));
     FIRImpuls(n, f1, f2, f3, f4, fN, FRipple, taps.data(), static_cast<int>(type));
+    // Interpolation puts Up - 1 zeros between the samples; taps Up times as
+    // large bring the signal back to its level.
+    if (FUpSample > 1)
+      for (float& h : taps) h = ToSingle(static_cast<double>(h) * FUpSample);
 
     const double outLength = RoundHalfEven(static_cast<double>(length) * FUpSample / FDownSample);
     if (!(outLength <= std::numeric_limits<int32_t>::max())) return drFailed;

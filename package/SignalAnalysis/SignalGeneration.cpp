@@ -236,7 +236,7 @@ void TSignalGeneration::ProcessData() {
   try {
     if ((FSA1 == 0 && FDC1 == 0) || (FSF1 == 0 && FDC1 == 0)) throw EEntryInvalid();
     if (FDirty) Initialize();
-    Generate(samples, n, FMPoint->SampleTime(), signal->SampleLength());
+    Generate(samples, n, FMPoint->SampleTime());
     FParameterError = false;
     FDirty = false;
   } catch (...) {
@@ -254,7 +254,7 @@ void TSignalGeneration::ProcessData() {
   if (FAdjustPhase) samples[n / 2] = static_cast<float>(samples[n / 2] + 0.001);
 }
 
-void TSignalGeneration::Generate(float* Samples, int32_t N, float T, float S) {
+void TSignalGeneration::Generate(float* Samples, int32_t N, float T) {
   const int64_t c = FCounter;
   const double dcSum = static_cast<double>(FDC1) + FDC2 + FDC3;
   const double nd = N;
@@ -294,8 +294,9 @@ void TSignalGeneration::Generate(float* Samples, int32_t N, float T, float S) {
       break;
     case stTriangle:
     case stSquare: {
-      // The phase advances by 360 SF1 T S / N degrees per sample.
-      const double scale = 360.0 * FSF1 * T * S;
+      // The phase advances by 360 SF1 T / N degrees per sample: SF1 cycles
+      // per unit of T, as the sine types run.
+      const double scale = 360.0 * FSF1 * T;
       const double sa1 = FSA1, dc1 = FDC1;
       for (int32_t i = 0; i < N; ++i) {
         const double k = static_cast<double>(c + i);
@@ -325,9 +326,11 @@ void TSignalGeneration::Generate(float* Samples, int32_t N, float T, float S) {
       break;
     }
     case stChirp: {
+      // The sweep runs from SF1 at sample 0 to SF2 at sample N, in cycles per
+      // unit of T.
       const float a =
-          static_cast<float>(2.0 * kPi * (static_cast<double>(FSF2) - FSF1) * T * S / nd / nd);
-      const float b = static_cast<float>(2.0 * kPi * FSF1 * T * S / nd);
+          static_cast<float>(2.0 * kPi * (static_cast<double>(FSF2) - FSF1) * T / nd / nd);
+      const float b = static_cast<float>(2.0 * kPi * FSF1 * T / nd);
       const double half = a / 2.0, bd = b, sa1 = FSA1, dc1 = FDC1;
       double arg[kChunk];
       for (int32_t i0 = 0; i0 < N; i0 += kChunk) {

@@ -701,8 +701,9 @@ collection went) raises ReferenceError when used.)doc");
           [](const WFIRFilterAnalysis& w) {
             Run([&] { Self<TFIRFilterAnalysis>(w).ProcessData(); });
           },
-          "Filters the point's whole signal and writes it back (resampled when UpSample/DownSample "
-          "say so).")
+          "Filters the point's whole signal and writes it back, resampled by UpSample/DownSample "
+          "with its level kept; the band is in Hz of the signal, within UpSample times its "
+          "Nyquist frequency.")
       .def(
           "ProcessSample",
           [](const WFIRFilterAnalysis& w, float x) {

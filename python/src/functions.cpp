@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -293,6 +294,9 @@ class FirStream {
   std::atomic<bool> FBusy{false};
 };
 
+// The longest filter the component designs.
+constexpr int32_t kMaxFirTaps = 5000;
+
 Float32 FirDesign(int Type, float Centre, float Bandwidth, float Tw1, float Tw2, float Attenuation,
                   double Fs) {
   CheckPositive(Fs, "fs");
@@ -328,6 +332,36 @@ Float32 FirDesign(int Type, float Centre, float Bandwidth, float Tw1, float Tw2,
     const vandrel::TTImeSignal* t = filter->Taps();
     if (t->Length() < 1 || t->Data() == nullptr)
       throw py::value_error("no filter can be designed for these band parameters");
+    // The component moves a band that does not fit below fs/2 (the centre at
+    // least 1 Hz below where fs/2 exceeds 1 Hz); the taps would be those of
+    // another filter.
+    if (filter->CenterFrequency() != Centre || filter->Bandwidth() != Bandwidth ||
+        filter->TransitionBW1() != Tw1 || filter->TransitionBW2() != Tw2)
+      throw py::value_error(
+          "the band and its transitions must lie within 0 .. fs/2 (the centre at most fs/2 - 1 "
+          "where fs/2 exceeds 1)");
+    // Without a transition band the design is a single tap, and a band too
+    // narrow for the attenuation would need more taps than a filter has.
+    const float w1 = filter->TransitionBW1(), w2 = filter->TransitionBW2();
+    if (!(w1 > 0) && !(w2 > 0))
+      throw py::value_error("a filter needs a transition band wider than 0 (transitions)");
+    const float narrowest = w1 > 0 && (w1 < w2 || !(w2 > 0)) ? w1 : w2;
+    const auto fN = static_cast<float>(kLength / (2.0 * static_cast<double>(span)));
+    int32_t needed = std::numeric_limits<int32_t>::max();
+    try {
+      needed = vandrel::FIRSize(0.0f, narrowest, fN, filter->Ripple());
+    } catch (const std::exception&) {
+      // beyond any count
+    }
+    if (needed > kMaxFirTaps) {
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "a transition band of %g Hz at %g dB needs more than %d taps; give a wider "
+                    "transition or a lower attenuation",
+                    static_cast<double>(narrowest), static_cast<double>(filter->StopBandAtt()),
+                    kMaxFirTaps);
+      throw py::value_error(text);
+    }
     taps.assign(t->Data(), t->Data() + t->Length());
   }
   scope.Finish();

@@ -109,6 +109,27 @@ def test_fir_component_filters_like_lfilter(rng):
     np.testing.assert_allclose(p.time_signal, scipy.signal.lfilter(taps.astype(np.float64), 1, x), atol=2e-5)
 
 
+@pytest.mark.parametrize("up,down", [(4, 1), (3, 2)])
+def test_fir_component_resamples_keeping_band_and_level(up, down):
+    # 50 Hz and 300 Hz at 1024 Hz for 2 s; a 100 Hz low-pass stopping from
+    # 150 Hz, in Hz of the signal whatever the resampling.
+    t = np.arange(2048) / 1024
+    x = (np.sin(2 * np.pi * 50 * t) + np.sin(2 * np.pi * 300 * t)).astype(np.float32)
+    p = _point(vandrel.TimePoint, x, 2.0)
+    f = vandrel.FIRAnalysis()
+    f.MPoint = p
+    f.UpSample, f.DownSample = up, down
+    f.CenterFrequency = 100
+    f.TransitionBW1 = 50
+    f.ProcessData()
+    y = np.asarray(p.time_signal, dtype=np.float64)
+    n = len(y) // 2  # the second second, long past the filter's start-up
+    assert len(y) == 2048 * up // down
+    spectrum = 2 * np.abs(np.fft.rfft(y[n:])) / n  # one line per Hz
+    assert spectrum[50] == pytest.approx(1.0, abs=0.01)
+    assert 20 * np.log10(spectrum[300]) < -55
+
+
 def test_signal_generator_writes_a_sine():
     p = vandrel.TimePoint()
     p.Length, p.SampleTime = 1000, 1.0

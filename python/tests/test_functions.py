@@ -170,17 +170,33 @@ def test_fir_design_kinds(kind, centre, bw, pass_band, stop_bands):
         assert 20 * np.log10(mag[band].max()) < -46
 
 
-def test_fir_design_refusals():
-    with pytest.raises(ValueError):
-        vandrel.fir_design("comb", 1, 1, 1)
-    with pytest.raises(ValueError):
-        vandrel.fir_design("lowpass", -1, 0.1, 0.1)
-    with pytest.raises(ValueError):
-        vandrel.fir_design("lowpass", 0.5, 0.1, 0.1, attenuation=0)
-    with pytest.raises(ValueError):
-        vandrel.fir_design("lowpass", 0.5, 0.1, 0.1, fs=float("nan"))
-    with pytest.raises(ValueError):
-        vandrel.fir_design("lowpass", 600, 0, 10, fs=1024)
+@pytest.mark.parametrize("args,kwargs,message", [
+    (("comb", 1, 1, 1), {}, "unknown filter kind"),
+    (("lowpass", -1, 0.1, 0.1), {}, "not negative"),
+    (("lowpass", 0.5, 0.1, 0.1), dict(attenuation=0), "attenuation"),
+    (("lowpass", 0.5, 0.1, 0.1), dict(fs=float("nan")), "fs"),
+    (("lowpass", 600, 0, 10), dict(fs=1024), "fs/2"),
+    # No transition band: a single tap, which is no low-pass filter.
+    (("lowpass", 100, 0, 0), dict(fs=1024), "transition band wider than 0"),
+    (("bandstop", 100, 20, (0, 0)), dict(fs=1024), "transition band wider than 0"),
+    # 0.05 Hz at 1024 Hz for 60 dB needs about 74000 taps.
+    (("lowpass", 100, 0, 0.05), dict(fs=1024), "more than 5000 taps"),
+    (("bandpass", 100, 20, (10, 1e-3)), dict(fs=1024, attenuation=100), "more than 5000 taps"),
+    # A transition beyond fs/2 would be cut short by the design.
+    (("lowpass", 400, 100, 100), dict(fs=1024), "within 0 .. fs/2"),
+])
+def test_fir_design_refusals(args, kwargs, message):
+    with pytest.raises(ValueError, match=message):
+        vandrel.fir_design(*args, **kwargs)
+
+
+def test_fir_design_for_a_signal_sampled_once_a_second():
+    # fs/2 = 0.5 Hz: a 0.1 Hz low-pass keeps its band and meets 60 dB.
+    taps = vandrel.fir_design("lowpass", 0.1, 0, 0.05, attenuation=60, fs=1.0)
+    w, h = scipy.signal.freqz(taps.astype(np.float64), worN=8192, fs=1.0)
+    mag = np.abs(h)
+    assert np.all(np.abs(mag[w <= 0.1] - 1) < 2e-3)
+    assert 20 * np.log10(mag[w >= 0.15].max()) < -58
 
 
 # ---------------------------------------------------------------------------

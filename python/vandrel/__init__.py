@@ -182,6 +182,10 @@ def fir_design(kind: str, centre: float, bandwidth: float = 0.0,
     non-zero. attenuation: stop-band attenuation in dB (at most 150). The
     length follows from the narrower transition band (Kaiser's estimate), at
     most 5000 taps.
+
+    Raises ValueError when no such filter exists: no transition band wider
+    than 0, a transition too narrow for the attenuation within 5000 taps, or
+    a band and transitions that do not fit within 0 .. fs/2.
     """
     t = _choice(kind, FILTER_KINDS, {"low": 0, "high": 1, "band": 2, "notch": 3}, "filter kind")
     if np.ndim(transitions) == 0:

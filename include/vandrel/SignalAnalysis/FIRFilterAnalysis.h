@@ -16,7 +16,13 @@
 namespace vandrel {
 
 // Frequencies are in cycles per time unit of the point's SampleTime (Hz for
-// seconds); the point's Nyquist frequency is fN = Length / (2 SampleTime).
+// seconds). The filter runs at UpSample times the point's rate, so its band
+// lies within 0 .. fN with fN = UpSample * Length / (2 SampleTime), the
+// Nyquist frequency of the interpolated signal (of the point itself when
+// UpSample is 1). Set UpSample before the band, which is checked against it.
+// An interpolating filter keeps the signal's level: its taps are UpSample
+// times those of the plain design, making up for the zeros put between the
+// samples.
 //
 // Every setter but SetMPoint and SetAutoCalculate raises Dirty and, while
 // AutoCalculate is true, redesigns the filter and restarts the engine's delay
@@ -65,11 +71,12 @@ class VANDREL_API TFIRFilterAnalysis : public TAnalysis {
   // Stores the link only; no redesign.
   void SetMPoint(TMeasuringPoint* Value);
   void SetAutoCalculate(bool Value) { FAutoCalculate = Value; }
+  // Stores the type; a design with a single transition band overrides it
+  // (see ApplyChanges).
   void SetFilterType(TFilterType Value);
-  // Ignored without a point. Stored when 0 <= Value < fN + 1 (fN rounded to
-  // 32 bits), else 0 is stored. On a point without a positive Length and
-  // SampleTime there is no fN yet: any Value >= 0 is stored and the design
-  // clamps it later.
+  // Ignored without a point. Stored when 0 <= Value < fN + 1 (fN of the
+  // present UpSample, rounded to 32 bits), else 0 is stored. On a point without a positive Length
+  // and SampleTime there is no fN yet: any Value >= 0 is stored and the design clamps it later.
   void SetCenterFrequency(float Value);
   // As SetCenterFrequency, with the range 0 <= Value < fN.
   void SetBandwidth(float Value);
@@ -100,9 +107,12 @@ class VANDREL_API TFIRFilterAnalysis : public TAnalysis {
   // ApplyChanges, then Init unless the design failed.
   void Initialize();
   // Designs the filter for the point's current Length and SampleTime: clamps
-  // the band parameters into 0 .. fN, derives the filter type from the
-  // transition widths, computes the band edges, FilterLength and the taps,
-  // and sizes the output signal. Does nothing without a point with a positive
+  // the band parameters into 0 .. fN (centre, bandwidth and transitions
+  // above fN - 1 are moved to fN where fN exceeds 1 Hz), derives the filter
+  // type from the transition widths (one width: low-pass or high-pass; both:
+  // band-stop when SetFilterType last asked for it, else band-pass),
+  // computes the band edges, FilterLength and the taps, and sizes the output
+  // signal. Does nothing without a point with a positive
   // Length and SampleTime. All or nothing: a failure keeps everything.
   void ApplyChanges();
   // Builds the engine's filter from the taps with the current UpSample,
@@ -143,7 +153,11 @@ class VANDREL_API TFIRFilterAnalysis : public TAnalysis {
   FirState FFirStates[2] = {};
   int FLiveState = 0;
   bool FInitialized = false;
+  // FilterType is the type of the last design; the one SetFilterType last
+  // stored decides between band-pass and band-stop, whatever designs with a
+  // single transition band derived in between.
   TFilterType FFilterType = ftLowPass;
+  TFilterType FRequestedType = ftLowPass;
   float FCenterFrequency = 0;
   float FTransitionBW1 = 0;
   float FTransitionBW2 = 0;

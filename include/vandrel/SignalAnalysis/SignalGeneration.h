@@ -13,8 +13,11 @@
 
 namespace vandrel {
 
-// Frequencies are in cycles per unit of the point's SampleTime, divided by
-// FDV for the sine-based types; phases in degrees; amplitudes and offsets in
+// Frequencies are in cycles per unit of the point's SampleTime (Hz for
+// seconds), whatever its span: divided by FDV for the sine-based types
+// (sine, impuls, multiply), as given for triangle, square and chirp (which
+// sweeps from SF1 at the first sample to SF2 at the end of the block and
+// starts again with every block); phases in degrees; amplitudes and offsets in
 // the point's units. DC1 and DC2 (divided by 10) are the bounds of uniform
 // noise and the mean and standard deviation of Gaussian noise.
 class VANDREL_API TSignalGeneration : public TAnalysis {
@@ -85,7 +88,7 @@ class VANDREL_API TSignalGeneration : public TAnalysis {
 
  private:
   // Step 6 of a block: the samples of SignalType into Samples[0 .. N - 1].
-  void Generate(float* Samples, int32_t N, float T, float S);
+  void Generate(float* Samples, int32_t N, float T);
   void GenerateImpuls(float* Samples, int32_t N, float T);
   void InitUniform();
   void InitGauss();

@@ -70,6 +70,24 @@ std::vector<float> Design(int n, float f1, float f2, float f3, float f4, float f
   return h;
 }
 
+// |H(f)| of taps h for a sampling rate fs, summed in double.
+double Magnitude(const std::vector<float>& h, double f, double fs) {
+  std::complex<double> sum = 0;
+  const double w = 2 * kPi * f / fs;
+  for (size_t i = 0; i < h.size(); ++i) sum += static_cast<double>(h[i]) * std::polar(1.0, -w * i);
+  return std::abs(sum);
+}
+
+// The amplitude of the sinusoid of frequency f in x (sampled at fs) over
+// its samples from First on, by a direct transform in double; a whole number
+// of periods makes it exact.
+double ToneAmplitude(const std::vector<float>& x, size_t First, double f, double fs) {
+  std::complex<double> sum = 0;
+  for (size_t j = First; j < x.size(); ++j)
+    sum += static_cast<double>(x[j]) * std::polar(1.0, -2 * kPi * f * static_cast<double>(j) / fs);
+  return 2 * std::abs(sum) / static_cast<double>(x.size() - First);
+}
+
 // A spectrum point of 1024 samples over 1 s: fN = 512 Hz.
 class FIRFilterTest : public ::testing::Test {
  protected:
@@ -134,25 +152,29 @@ TEST_F(FIRFilterTest, TransitionWidthsDecideTheTypeAndTheBandEdges) {
       {5, 20, ftBandPass, ftBandPass, 70, 75, 125, 145},  // narrower lower band sets the length
       {0, 0, ftBandStop, ftBandStop, 75, 75, 125, 125},   // no band: one tap
   };
-  for (const Case& c : cases) {
-    TFIRFilterAnalysis f(nullptr);
-    f.SetMPoint(&point);
-    f.SetCenterFrequency(100);
-    f.SetBandwidth(50);
-    f.SetTransitionBW1(c.bw1);
-    f.SetTransitionBW2(c.bw2);
-    // Each design derives the type from the widths and stores it, so a host
-    // that wants a band-stop filter chooses it once both widths are set.
-    f.SetFilterType(c.preset);
-    SCOPED_TRACE(testing::Message() << c.bw1 << "/" << c.bw2 << " preset " << c.preset);
-    EXPECT_EQ(f.FilterType(), c.type);
-    const float w1 = c.f2 - c.f1, w2 = c.f4 - c.f3;
-    int32_t n = 1;
-    if (w1 > 0 && (w1 < w2 || w2 == 0)) n = FIRSize(c.f1, c.f2, 512, 0.001f);
-    if (w2 > 0 && (w1 >= w2 || w1 == 0)) n = FIRSize(c.f3, c.f4, 512, 0.001f);
-    EXPECT_EQ(f.FilterLength(), n);
-    EXPECT_EQ(TapsOf(f), Design(n, c.f1, c.f2, c.f3, c.f4, 512, 0.001f, c.type));
-  }
+  // The type may be chosen before or after the widths: a design with one
+  // width in between derives a low-pass or high-pass filter, yet the two
+  // widths make the two-band type the host chose.
+  for (const bool typeFirst : {false, true})
+    for (const Case& c : cases) {
+      TFIRFilterAnalysis f(nullptr);
+      f.SetMPoint(&point);
+      if (typeFirst) f.SetFilterType(c.preset);
+      f.SetCenterFrequency(100);
+      f.SetBandwidth(50);
+      f.SetTransitionBW1(c.bw1);
+      f.SetTransitionBW2(c.bw2);
+      if (!typeFirst) f.SetFilterType(c.preset);
+      SCOPED_TRACE(testing::Message() << c.bw1 << "/" << c.bw2 << " preset " << c.preset
+                                      << (typeFirst ? ", type first" : ", type last"));
+      EXPECT_EQ(f.FilterType(), c.type);
+      const float w1 = c.f2 - c.f1, w2 = c.f4 - c.f3;
+      int32_t n = 1;
+      if (w1 > 0 && (w1 < w2 || w2 == 0)) n = FIRSize(c.f1, c.f2, 512, 0.001f);
+      if (w2 > 0 && (w1 >= w2 || w1 == 0)) n = FIRSize(c.f3, c.f4, 512, 0.001f);
+      EXPECT_EQ(f.FilterLength(), n);
+      EXPECT_EQ(TapsOf(f), Design(n, c.f1, c.f2, c.f3, c.f4, 512, 0.001f, c.type));
+    }
   EXPECT_EQ(FIRSize(125, 135, 512, 0.001f), 372);
 }
 
@@ -211,17 +233,69 @@ TEST(FIRFilterClamps, PointsWithoutOrBelowAUsableNyquistFrequency) {
   EXPECT_EQ(f.Bandwidth(), 0.0f);
   EXPECT_FALSE(f.Initialized());
 
-  // fN = 1024 / 4000 Hz: the one-hertz margins of the clamps exceed it, yet
-  // no band may come out narrower than nothing.
+  // fN = 1024 / 4000 Hz, below the one-hertz margins of the clamps: the
+  // band is kept as set, and only what lies beyond fN itself is moved.
   untimed.SetLength(1024);
   untimed.SetSampleTime(2000);
   f.SetCenterFrequency(0.1f);
   f.SetBandwidth(0.05f);
   f.SetTransitionBW1(0.02f);
   EXPECT_TRUE(f.Initialized());
-  EXPECT_GE(f.Bandwidth(), 0.0f);
-  EXPECT_GE(f.TransitionBW1(), 0.0f);
-  EXPECT_GE(f.FilterLength(), 1);
+  EXPECT_EQ(f.CenterFrequency(), 0.1f);
+  EXPECT_EQ(f.Bandwidth(), 0.05f);
+  EXPECT_EQ(f.TransitionBW1(), 0.02f);
+  EXPECT_EQ(f.FilterLength(), FIRSize(0.125f, 0.145f, 0.256f, 0.001f));
+  f.SetTransitionBW1(0.5f);  // beyond fN: moved to fN, then cut at the band's end
+  EXPECT_NEAR(f.TransitionBW1(), 0.256 - 0.125, 1e-6);
+  f.SetCenterFrequency(1.2f);  // below fN + 1, so stored; the design moves it to fN
+  EXPECT_EQ(f.CenterFrequency(), 0.256f);
+  EXPECT_EQ(f.Bandwidth(), 0.0f);
+}
+
+TEST(FIRFilterSlowSignals, BandsBelowOneHertzMeetTheirAttenuation) {
+  // Process values sampled at 1 Hz and slower (fN <= 1), 60 dB.
+  struct Case {
+    const char* name;
+    int32_t length;
+    float span;  // fs = length / span
+    float centre, bandwidth, bw1, bw2;
+    TFilterType type;
+    double passLo, passHi, stopLo, stopHi;
+  };
+  const Case cases[] = {
+      {"0.1 Hz low-pass at 1 Hz", 1024, 1024, 0.1f, 0, 0.05f, 0, ftLowPass, 0, 0.1, 0.15, 0.5},
+      {"high-pass at 1 Hz", 4096, 4096, 0.3f, 0, 0, 0.05f, ftHighPass, 0.3, 0.5, 0, 0.25},
+      {"0.01 Hz low-pass at 0.1 Hz", 512, 5120, 0.01f, 0, 0.005f, 0, ftLowPass, 0, 0.01, 0.015,
+       0.05},
+      {"low-pass at 2 Hz (fN = 1)", 1024, 512, 0.2f, 0, 0.1f, 0, ftLowPass, 0, 0.2, 0.3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTimePoint p(nullptr);
+    p.SetLength(c.length);
+    p.SetSampleTime(c.span);
+    TFIRFilterAnalysis f(nullptr);
+    f.SetMPoint(&p);
+    f.SetCenterFrequency(c.centre);
+    f.SetBandwidth(c.bandwidth);
+    f.SetTransitionBW1(c.bw1);
+    f.SetTransitionBW2(c.bw2);
+    ASSERT_EQ(f.FilterType(), c.type);
+    EXPECT_EQ(f.CenterFrequency(), c.centre);
+    EXPECT_EQ(f.TransitionBW1(), c.bw1);
+    EXPECT_EQ(f.TransitionBW2(), c.bw2);
+    const auto h = TapsOf(f);
+    ASSERT_GT(h.size(), 50u);
+    const double fs = c.length / static_cast<double>(c.span);
+    const double step = (c.stopHi - c.stopLo + c.passHi - c.passLo) / 4000;
+    double worstPass = 0, worstStop = 0;
+    for (double fr = c.passLo; fr <= c.passHi; fr += step)
+      worstPass = std::max(worstPass, std::fabs(Magnitude(h, fr, fs) - 1));
+    for (double fr = c.stopLo; fr <= c.stopHi; fr += step)
+      worstStop = std::max(worstStop, Magnitude(h, fr, fs));
+    EXPECT_LE(worstPass, 0.002) << h.size() << " taps";
+    EXPECT_LE(20 * std::log10(worstStop), -58.0);
+  }
 }
 
 TEST(FIRFilterSetters, RippleAttenuationFactorsAndLength) {
@@ -349,14 +423,6 @@ TEST_F(FIRFilterTest, ChangedSettingsRestartTheDelayLine) {
   EXPECT_EQ(Samples(point), EngineStream(TapsOf(filter), x));
 }
 
-// |H(f)| of taps h for a sampling rate fs, summed in double.
-double Magnitude(const std::vector<float>& h, double f, double fs) {
-  std::complex<double> sum = 0;
-  const double w = 2 * kPi * f / fs;
-  for (size_t i = 0; i < h.size(); ++i) sum += static_cast<double>(h[i]) * std::polar(1.0, -w * i);
-  return std::abs(sum);
-}
-
 TEST_F(FIRFilterTest, DesignedFiltersMeetTheirBandsWhenMeasured) {
   // 1024 samples over 1 s: fs = 1024 Hz. 60 dB, transition bands of 30 Hz.
   struct Band {
@@ -376,27 +442,74 @@ TEST_F(FIRFilterTest, DesignedFiltersMeetTheirBandsWhenMeasured) {
   };
   const double ripple = 0.001;
   const double stopLimit = std::pow(10.0, -(60.0 - 2.0) / 20.0);
+  for (const bool typeFirst : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(typeFirst ? "type set first" : "type set last");
+      TFIRFilterAnalysis f(nullptr);
+      f.SetMPoint(&point);
+      f.SetRipple(static_cast<float>(ripple));
+      if (typeFirst) f.SetFilterType(c.type);
+      f.SetCenterFrequency(c.centre);
+      f.SetBandwidth(c.bandwidth);
+      f.SetTransitionBW1(c.bw1);
+      f.SetTransitionBW2(c.bw2);
+      if (!typeFirst) f.SetFilterType(c.type);
+      ASSERT_EQ(f.FilterType(), c.type) << c.name;
+      const auto h = TapsOf(f);
+      ASSERT_GT(h.size(), 100u) << c.name;
+      double worstPass = 0, worstStop = 0;
+      for (const Band& b : c.pass)
+        for (double fr = b.lo; fr <= b.hi; fr += 0.25)
+          worstPass = std::max(worstPass, std::fabs(Magnitude(h, fr, 1024) - 1));
+      for (const Band& b : c.stop)
+        for (double fr = b.lo; fr <= b.hi; fr += 0.25)
+          worstStop = std::max(worstStop, Magnitude(h, fr, 1024));
+      EXPECT_LE(worstPass, 2 * ripple) << c.name << ", " << h.size() << " taps";
+      EXPECT_LE(worstStop, stopLimit) << c.name << ": " << 20 * std::log10(worstStop) << " dB";
+    }
+}
+
+TEST(FIRFilterResampling, LowPassKeepsItsBandAndTheLevelAtEveryUpSample) {
+  // 50 Hz and 300 Hz of amplitude 1, 2048 samples over 2 s (fs = 1024 Hz);
+  // a low-pass filter passing up to 100 Hz, stopping from 150 Hz by 60 dB,
+  // designed at the rate it runs at, Up times the input's.
+  struct Case {
+    int32_t up, down;
+  };
+  const Case cases[] = {{1, 1}, {2, 1}, {4, 1}, {3, 2}, {4, 2}, {1, 2}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "up " << c.up << ", down " << c.down);
+    TTimePoint p(nullptr);
+    p.SetLength(2048);
+    p.SetSampleTime(2.0f);
+    std::vector<float> x(2048);
+    for (size_t j = 0; j < x.size(); ++j) {
+      const double t = static_cast<double>(j) / 1024;
+      x[j] = static_cast<float>(std::sin(2 * kPi * 50 * t) + std::sin(2 * kPi * 300 * t));
+    }
+    Fill(p, x);
     TFIRFilterAnalysis f(nullptr);
-    f.SetMPoint(&point);
-    f.SetRipple(static_cast<float>(ripple));
-    f.SetCenterFrequency(c.centre);
-    f.SetBandwidth(c.bandwidth);
-    f.SetTransitionBW1(c.bw1);
-    f.SetTransitionBW2(c.bw2);
-    f.SetFilterType(c.type);
-    ASSERT_EQ(f.FilterType(), c.type) << c.name;
-    const auto h = TapsOf(f);
-    ASSERT_GT(h.size(), 100u) << c.name;
-    double worstPass = 0, worstStop = 0;
-    for (const Band& b : c.pass)
-      for (double fr = b.lo; fr <= b.hi; fr += 0.25)
-        worstPass = std::max(worstPass, std::fabs(Magnitude(h, fr, 1024) - 1));
-    for (const Band& b : c.stop)
-      for (double fr = b.lo; fr <= b.hi; fr += 0.25)
-        worstStop = std::max(worstStop, Magnitude(h, fr, 1024));
-    EXPECT_LE(worstPass, 2 * ripple) << c.name << ", " << h.size() << " taps";
-    EXPECT_LE(worstStop, stopLimit) << c.name << ": " << 20 * std::log10(worstStop) << " dB";
+    f.SetMPoint(&p);
+    f.SetUpSample(c.up);
+    f.SetDownSample(c.down);
+    f.SetCenterFrequency(100);
+    f.SetTransitionBW1(50);
+    ASSERT_EQ(f.FilterType(), ftLowPass);
+
+    // The plain design at fN = Up * 512 Hz, its taps Up times as large.
+    const float fN = 512.0f * static_cast<float>(c.up);
+    const int32_t n = FIRSize(100, 150, fN, 0.001f);
+    auto expected = Design(n, 100, 150, 0, 0, fN, 0.001f, ftLowPass);
+    for (float& h : expected) h = static_cast<float>(static_cast<double>(h) * c.up);
+    EXPECT_EQ(TapsOf(f), expected);
+
+    f.ProcessData();
+    const double fs = 1024.0 * c.up / c.down;
+    const auto y = Samples(p);
+    ASSERT_EQ(y.size(), 2048u * c.up / c.down);
+    const size_t second = y.size() / 2;  // the filter has long settled
+    EXPECT_NEAR(ToneAmplitude(y, second, 50, fs), 1.0, 0.01);
+    EXPECT_LT(20 * std::log10(ToneAmplitude(y, second, 300, fs)), -55.0);
   }
 }
 

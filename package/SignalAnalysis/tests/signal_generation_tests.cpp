@@ -180,13 +180,77 @@ TEST_F(SignalGenerationTest, DeltaSquareTriangle) {
   EXPECT_FALSE(gen.ParameterError());
 }
 
-TEST_F(SignalGenerationTest, TriangleAndSquareAdvanceWithTimeSquared) {
-  // The phase step holds T * S, T squared after the timing update: with
-  // T = 0.5 and SF1 = 4 one period per block, not two.
-  Time(8, 0.5f);
-  gen.SetSignalType(stSquare);
-  gen.SetSF1(4);
-  EXPECT_EQ(Run(8), (std::vector<float>{1, 1, 1, 1, -1, -1, -1, -1}));
+// Sign changes from one sample to the next; zero samples are skipped.
+int ZeroCrossings(const std::vector<float>& x) {
+  int count = 0;
+  bool positive = x[0] >= 0;
+  for (float v : x) {
+    if (v == 0) continue;
+    if ((v > 0) != positive) ++count;
+    positive = v > 0;
+  }
+  return count;
+}
+
+// The line of the largest magnitude of a double-precision DFT, DC left out.
+int DominantLine(const std::vector<float>& x) {
+  const size_t n = x.size();
+  int best = 0;
+  double bestMagnitude = -1;
+  for (size_t k = 1; k <= n / 2; ++k) {
+    double re = 0, im = 0;
+    for (size_t j = 0; j < n; ++j) {
+      const double w = 2 * kPi * static_cast<double>((k * j) % n) / static_cast<double>(n);
+      re += x[j] * std::cos(w);
+      im -= x[j] * std::sin(w);
+    }
+    if (std::hypot(re, im) > bestMagnitude) {
+      bestMagnitude = std::hypot(re, im);
+      best = static_cast<int>(k);
+    }
+  }
+  return best;
+}
+
+TEST_F(SignalGenerationTest, TriangleSquareAndChirpRunAtTheirFrequencyForAnySpan) {
+  // SF1 cycles per unit of SampleTime whatever the span: F * T periods per
+  // block, 2 F T zero crossings and the DFT's strongest line at F T. The
+  // chirp sweeps from SF1 to SF2 within the block, (SF1 + SF2) T / 2 cycles.
+  struct Case {
+    TSignalType type;
+    float span, f1, f2;
+  };
+  const Case cases[] = {
+      {stTriangle, 2, 5, 0},   {stTriangle, 0.5f, 12, 0}, {stTriangle, 1, 7, 0},
+      {stSquare, 2, 5, 0},     {stSquare, 0.5f, 12, 0},   {stSquare, 1, 7, 0},
+      {stSquare, 4, 1.25f, 0}, {stChirp, 2, 5, 15},       {stChirp, 0.5f, 20, 60},
+      {stChirp, 1, 10, 30},
+  };
+  const int32_t n = 1024;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << ", span " << c.span << ", " << c.f1);
+    Time(n, c.span);
+    gen.SetSignalType(c.type);
+    gen.SetSA1(1);
+    gen.SetSF1(c.f1);
+    gen.SetSF2(c.f2);
+    const auto x = Run(n);
+    ASSERT_FALSE(gen.ParameterError());
+    if (c.type == stChirp) {
+      const double cycles = (static_cast<double>(c.f1) + c.f2) * c.span / 2;
+      EXPECT_NEAR(ZeroCrossings(x), 2 * cycles, 1.0);
+      // The closed form: phase 2 pi (f1 t + (f2 - f1) t^2 / (2 T)).
+      for (int i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) * c.span / n;
+        const double phase = 2 * kPi * (c.f1 * t + (c.f2 - c.f1) * t * t / (2.0 * c.span));
+        ASSERT_NEAR(x[i], std::sin(phase), 2e-4) << "sample " << i;
+      }
+    } else {
+      const double periods = static_cast<double>(c.f1) * c.span;
+      EXPECT_NEAR(ZeroCrossings(x), 2 * periods, 1.0);
+      EXPECT_EQ(DominantLine(x), static_cast<int>(std::lround(periods)));
+    }
+  }
 }
 
 TEST_F(SignalGenerationTest, ImpulsAgainstDirectEvaluation) {
@@ -225,15 +289,15 @@ TEST_F(SignalGenerationTest, ChirpAndMultiplyAgainstDirectEvaluation) {
     gen.SetSignalType(stChirp);
     gen.SetSA1(1.5f);
     gen.SetDC1(-0.125f);
-    const float T = 0.75f, S = tp.TimeSignal()->SampleLength();
+    const float T = 0.75f;
     std::vector<float> x;
     // The second sweep runs at arguments of about 1e10.
     for (auto [f1, f2] : {std::pair{3.0f, 40.0f}, std::pair{3.1e9f, 7.3e9f}}) {
       gen.SetSF1(f1);
       gen.SetSF2(f2);
       gen.ProcessData();
-      const float a = static_cast<float>(2 * kPi * (static_cast<double>(f2) - f1) * T * S / n / n);
-      const float b = static_cast<float>(2 * kPi * f1 * T * S / n);
+      const float a = static_cast<float>(2 * kPi * (static_cast<double>(f2) - f1) * T / n / n);
+      const float b = static_cast<float>(2 * kPi * f1 * T / n);
       x = Samples(tp, n);
       for (int i = 0; i < n; ++i)
         ASSERT_EQ(x[i], static_cast<float>(1.5 * std::sin((a / 2.0 * i + b) * i) - 0.125))
