@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "dsp/kvxos.h"
+
 namespace vandrel::host {
 
 enum class TRunMode {
@@ -23,6 +25,34 @@ enum class TRunMode {
   // as Run does once it has found the file.
   CheckOnly
 };
+
+// While alive, the engine's error reports reach the user as one line on
+// standard error, "vandrel <Command>: engine: <message> (<operation>,
+// <source>:<line>, <status>)", instead of a box that asks whether to end the
+// program. The answer given is the one the engine takes when no one is there
+// to answer: go on (the operation returns without effect). RunProgram keeps
+// one for the command it runs and answers exProcessing for a command that
+// succeeded after a report.
+class TEngineReports {
+ public:
+  explicit TEngineReports(const std::string& Command);
+  ~TEngineReports();
+  TEngineReports(const TEngineReports&) = delete;
+  TEngineReports& operator=(const TEngineReports&) = delete;
+  // Reports received since construction.
+  int Count() const;
+
+ private:
+  std::string FCommand;
+  const std::string* FPreviousCommand;
+  KvxOsMessageBoxFn FPrevious;
+  int FStart;
+};
+
+// The line that TEngineReports prints for a box of the engine with Text and
+// Caption (without the newline).
+std::string EngineReportLine(const std::string& Command, const std::string& Text,
+                             const std::string& Caption);
 
 // Runs `vandrel Args...` (Args without the program's name) and answers its
 // exit code, a TExitCode. Output goes to standard output and standard error.
