@@ -544,33 +544,44 @@ int RunMonitor(const std::vector<std::string>& Args) {
     monitor.Analyze(point);
     const float value = monitor.Value(o.Indicator);
     const bool finiteSamples = FiniteSamples(point);
+    // Squares of finite samples beyond single precision (the RMS overflows):
+    // the mean and the deviation then read 0, and every value built on them
+    // is none either.
+    const bool overflow = finiteSamples && !std::isfinite(monitor.Value(inRms));
     std::printf("%6d %9d %9g", k, point.Length(), point.SampleTime());
     // Of samples that are no numbers, no value means anything (the mean
     // and the deviation would even read 0): none is shown.
-    auto show = [finiteSamples](float Value) {
-      if (finiteSamples)
+    auto show = [finiteSamples](float Value, bool Valid) {
+      if (finiteSamples && Valid)
         std::printf(" %12.6g", Value);
       else
         std::printf(" %12s", "-");
     };
-    for (int i = 0; i <= inCrest; ++i) show(monitor.Value(static_cast<TIndicator>(i)));
-    if (ownColumn) show(value);
+    for (int i = 0; i <= inCrest; ++i)
+      show(monitor.Value(static_cast<TIndicator>(i)), i == inRms || !overflow);
+    if (ownColumn) show(value, !overflow);
     if (o.Iso) {
       const TSeverityZone zone = monitor.Zone();
-      show(monitor.Velocity());
-      std::printf(" %4s", zone == szUnknown || !finiteSamples
+      show(monitor.Velocity(), !overflow);
+      std::printf(" %4s", zone == szUnknown || !finiteSamples || overflow
                               ? "-"
                               : SeverityZoneNames()[zone].substr(2).c_str());
     }
     // A value that is no number would grade green. From finite samples it
     // is the computation's failure (an overflow, a record too short for the
     // indicator); samples that are no numbers are the sensor's, below.
-    if (!std::isfinite(value) && finiteSamples) {
+    if (finiteSamples && (overflow || !std::isfinite(value))) {
       std::printf("  -\n");
       if (progress) std::fputc('\n', stderr);
-      std::fprintf(stderr,
-                   "vandrel monitor: record %d: the %s is not a finite number, not graded\n", k,
-                   indicator);
+      if (std::isfinite(value))
+        std::fprintf(stderr,
+                     "vandrel monitor: record %d: the squares of its samples overflow single "
+                     "precision, the %s is not graded\n",
+                     k, indicator);
+      else
+        std::fprintf(stderr,
+                     "vandrel monitor: record %d: the %s is not a finite number, not graded\n", k,
+                     indicator);
       ++failed;
       continue;
     }

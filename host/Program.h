@@ -21,7 +21,8 @@ enum class TRunMode {
   // command line. What a check needs a file or the signal for is left out:
   // a command line that passes may still fail in Run on a missing, damaged
   // or short recording, an unreadable setup or a filter band beyond the
-  // signal's Nyquist frequency. An input recording's extension is checked,
+  // signal's Nyquist frequency (a monitor's band or fault frequency
+  // included). An input recording's extension is checked,
   // as Run does once it has found the file.
   CheckOnly
 };
@@ -32,7 +33,8 @@ enum class TRunMode {
 // program. The answer given is the one the engine takes when no one is there
 // to answer: go on (the operation returns without effect). RunProgram keeps
 // one for the command it runs and answers exProcessing for a command that
-// succeeded after a report.
+// succeeded after a report. The box is the process's: one at a time, on
+// one thread.
 class TEngineReports {
  public:
   explicit TEngineReports(const std::string& Command);
