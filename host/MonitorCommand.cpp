@@ -251,6 +251,11 @@ TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
     } else if (a.Is("--envelope-band")) {
       o.EnvelopeBandTyped = a.Value();
       ParseBand("envelope band", o.EnvelopeBandTyped, o.EnvelopeLow, o.EnvelopeHigh);
+      // From 0 the band would be no band-pass, and the envelope that of the
+      // raw signal.
+      if (!(o.EnvelopeLow > 0))
+        throw EUsageError("invalid envelope band '" + o.EnvelopeBandTyped +
+                          "' (LOW,HIGH in Hz, 0 < LOW < HIGH)");
     } else if (a.Is("--fault-freq")) {
       o.FaultTyped = a.Value();
       o.FaultFrequency = ParseFloatOption("fault frequency", o.FaultTyped);
@@ -695,7 +700,8 @@ extern const TCommand MonitorCommand = {
     "                    velocity must come out in mm/s: --units mm/s, or\n"
     "                    --units m/s^2 --integrate 1 --scale 1000, or\n"
     "                    --units g --integrate 1 --scale 9806.65\n"
-    "  --envelope-band LO,HI  band-pass before the envelope (default: none)\n"
+    "  --envelope-band LO,HI  band-pass before the envelope, 0 < LO < HI (default:\n"
+    "                    none: the envelope of the raw signal)\n"
     "  --fault-freq F    the envelope line at F Hz (default: the strongest)\n"
     "\n"
     "Alarm monitor:\n"

@@ -195,6 +195,9 @@ TEST_F(MonitorOptionsTest, MisconfigurationsAreUsageErrorsNamingTheOptionAsTyped
        "--envelope-band 600,2048: 2048 Hz does not lie below the Nyquist frequency of record 1 "
        "(2048 Hz)"},
       {fast,
+       {"--indicator", "envelope", "--envelope-band", "0,1000"},
+       "invalid envelope band '0,1000' (LOW,HIGH in Hz, 0 < LOW < HIGH)"},
+      {fast,
        {"--indicator", "envelope", "--fault-freq", "4e3"},
        "--fault-freq 4e3: 4000 Hz does not lie below the Nyquist frequency of record 1 (2048 Hz)"},
       {fast,
