@@ -3,6 +3,7 @@
 // as a condition-monitoring host does.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +47,8 @@ bool Dimensionless(TIndicator Which) {
 struct TMonitorOptions {
   std::string File;
   TIndicator Indicator = inRms;
+  // The options as typed, for messages that name them ("--band 150,3000").
+  std::string BandTyped, EnvelopeBandTyped, FaultTyped, IsoTyped;
   float Warning = 0;
   float Alarm = 0;
   std::string Units = "units";
@@ -68,10 +71,127 @@ struct TMonitorOptions {
   float FlatLimit = 0, ClipLevel = 0;
 };
 
+std::string Number(double Value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", Value);
+  return text;
+}
+
+// The sensor units the monitor knows, as lengths per second to a power:
+// what integrating and scaling make of them can then be named.
+struct TLengthUnit {
+  const char* Name;
+  double Metres;
+};
+constexpr TLengthUnit kLengthUnits[] = {{"m", 1},       {"mm", 1e-3},    {"um", 1e-6},
+                                        {"µm", 1e-6},   {"μm", 1e-6},    {"nm", 1e-9},
+                                        {"in", 0.0254}, {"mil", 2.54e-5}};
+// The names given to results, metric first.
+constexpr TLengthUnit kResultUnits[] = {{"m", 1},     {"mm", 1e-3},   {"um", 1e-6},
+                                        {"nm", 1e-9}, {"in", 0.0254}, {"mil", 2.54e-5}};
+constexpr double kStandardGravity = 9.80665;  // m/s^2 in 1 g
+
+// A known unit: Metres per second to the power Seconds (2 acceleration, 1
+// velocity, 0 displacement).
+struct TKnownUnit {
+  bool Known = false;
+  double Metres = 0;
+  int Seconds = 0;
+};
+
+TKnownUnit KnownUnit(const std::string& Unit) {
+  if (Unit == "g") return {true, kStandardGravity, 2};
+  if (Unit == "ips") return {true, 0.0254, 1};
+  const size_t slash = Unit.find('/');
+  const std::string length = Unit.substr(0, slash);
+  const std::string time = slash == std::string::npos ? "" : Unit.substr(slash + 1);
+  int seconds = -1;
+  if (slash == std::string::npos) seconds = 0;
+  if (time == "s") seconds = 1;
+  if (time == "s^2" || time == "s²" || time == "s2" || time == "s/s") seconds = 2;
+  if (seconds < 0) return {};
+  for (const TLengthUnit& u : kLengthUnits)
+    if (length == u.Name) return {true, u.Metres, seconds};
+  return {};
+}
+
+// Base times Factor, written so that "warning 1 m/s*0.5" cannot read as two
+// numbers.
+std::string ScaledUnit(const std::string& Base, double Factor) {
+  if (Factor == 1) return Base;
+  return Factor > 1 ? Base + "*" + Number(Factor) : Base + "/" + Number(1 / Factor);
+}
+
+std::string UnitName(double Metres, int Seconds) {
+  const char* const per[] = {"", "/s", "/s^2"};
+  for (const TLengthUnit& u : kResultUnits)
+    if (std::fabs(Metres / u.Metres - 1) < 1e-6) return std::string(u.Name) + per[Seconds];
+  return ScaledUnit(std::string("m") + per[Seconds], Metres);
+}
+
+const char* const kQuantities[] = {"displacement", "velocity", "acceleration"};
+
+// What the band RMS measures once --integrate and --scale have acted on the
+// sensor's signal, and in which unit.
+struct TBandUnit {
+  std::string Quantity;  // empty when the sensor's unit is not one of the known ones
+  std::string Unit;
+  std::string Derivation;  // "from m/s^2, integrated once, scale 1000", or empty
+};
+
+TBandUnit BandUnit(const TMonitorOptions& o) {
+  TBandUnit b;
+  const TKnownUnit sensor = KnownUnit(o.Units);
+  if (o.Integrate > 0 || o.Scale != 1) {
+    b.Derivation = "from " + o.Units;
+    if (o.Integrate > 0)
+      b.Derivation += o.Integrate == 1 ? ", integrated once" : ", integrated twice";
+    if (o.Scale != 1) b.Derivation += ", scale " + Number(o.Scale);
+  }
+  if (!sensor.Known) {
+    // Each integration multiplies the unit by a second; the scale divides it.
+    b.Unit = ScaledUnit(o.Units + (o.Integrate == 1   ? "*s"
+                                   : o.Integrate == 2 ? "*s^2"
+                                                      : ""),
+                        1 / static_cast<double>(o.Scale));
+    return b;
+  }
+  const int seconds = sensor.Seconds - o.Integrate;
+  if (seconds < 0)
+    throw EUsageError("--integrate " + std::to_string(o.Integrate) + " of a " +
+                      kQuantities[sensor.Seconds] + " in " + o.Units +
+                      " gives no vibration quantity (once turns acceleration into velocity, "
+                      "velocity into displacement)");
+  b.Quantity = kQuantities[seconds];
+  b.Unit = o.Integrate == 0 && o.Scale == 1 ? o.Units : UnitName(sensor.Metres / o.Scale, seconds);
+  return b;
+}
+
+// The severity zones of ISO 10816-3 are bounds of a velocity RMS in mm/s:
+// a band RMS in anything else would be graded against the wrong numbers.
+void CheckIsoUnit(const TMonitorOptions& o, const TBandUnit& Band) {
+  if (Band.Quantity == "velocity" && Band.Unit == "mm/s") return;
+  const std::string iso = "--iso " + o.IsoTyped;
+  if (Band.Quantity.empty())
+    throw EUsageError(iso + " grades a velocity RMS in mm/s, but the sensor's unit '" + o.Units +
+                      "' is not one the monitor can convert (give --units: m/s^2, g, m/s, mm/s, "
+                      "in/s, ...)");
+  const TKnownUnit sensor = KnownUnit(o.Units);
+  std::string hint;
+  if (sensor.Seconds >= 1)
+    hint = " (--integrate " + std::to_string(sensor.Seconds - 1) + " --scale " +
+           Number(sensor.Metres / 1e-3) + " gives mm/s)";
+  throw EUsageError(
+      iso + " grades a velocity RMS in mm/s, but with --units " + o.Units + ", --integrate " +
+      std::to_string(o.Integrate) + " and --scale " + Number(o.Scale) + " the band RMS is " +
+      (Band.Quantity == "acceleration" ? "an " : "a ") + Band.Quantity + " in " + Band.Unit + hint);
+}
+
 TIndicator ParseIndicator(const std::string& Value) {
+  const std::string lower = LowerCase(Value);
   std::string accepted;
   for (int i = 0; i <= kLastIndicator; ++i) {
-    if (Value == kIndicatorNames[i]) return static_cast<TIndicator>(i);
+    if (lower == kIndicatorNames[i]) return static_cast<TIndicator>(i);
     accepted += std::string(i ? ", " : "") + kIndicatorNames[i];
   }
   throw EUsageError("invalid indicator '" + Value + "' (accepted: " + accepted + ")");
@@ -88,9 +208,10 @@ void ParseBand(const std::string& Option, const std::string& Value, float& Low, 
 
 // "GROUP/FOUNDATION": 1 or 2, rigid or flexible.
 void ParseIso(const std::string& Value, TMonitorOptions& o) {
-  const size_t slash = Value.find('/');
-  const std::string group = Value.substr(0, slash);
-  const std::string foundation = slash == std::string::npos ? "" : Value.substr(slash + 1);
+  const std::string lower = LowerCase(Value);
+  const size_t slash = lower.find('/');
+  const std::string group = lower.substr(0, slash);
+  const std::string foundation = slash == std::string::npos ? "" : lower.substr(slash + 1);
   if ((group != "1" && group != "2") || (foundation != "rigid" && foundation != "flexible"))
     throw EUsageError("invalid machine '" + Value +
                       "' for --iso (accepted: 1/rigid, 1/flexible, 2/rigid, 2/flexible)");
@@ -118,18 +239,30 @@ TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
     } else if (a.Is("--plot")) {
       o.Plot = a.Value();
     } else if (a.Is("--band")) {
-      ParseBand("band", a.Value(), o.BandLow, o.BandHigh);
+      o.BandTyped = a.Value();
+      ParseBand("band", o.BandTyped, o.BandLow, o.BandHigh);
     } else if (a.Is("--integrate")) {
       o.Integrate = ParseIntOption("integration count", a.Value(), 0, 2);
     } else if (a.Is("--scale")) {
-      o.Scale = ParseFloatOption("scale", a.Value());
+      const std::string typed = a.Value();
+      o.Scale = ParseFloatOption("scale", typed);
+      // A negative or zero scale would turn every band into a quiet one.
+      if (!(o.Scale > 0)) throw EUsageError("invalid scale '" + typed + "' (a number above 0)");
     } else if (a.Is("--envelope-band")) {
-      ParseBand("envelope band", a.Value(), o.EnvelopeLow, o.EnvelopeHigh);
+      o.EnvelopeBandTyped = a.Value();
+      ParseBand("envelope band", o.EnvelopeBandTyped, o.EnvelopeLow, o.EnvelopeHigh);
+      // From 0 the band would be no band-pass, and the envelope that of the
+      // raw signal.
+      if (!(o.EnvelopeLow > 0))
+        throw EUsageError("invalid envelope band '" + o.EnvelopeBandTyped +
+                          "' (LOW,HIGH in Hz, 0 < LOW < HIGH)");
     } else if (a.Is("--fault-freq")) {
-      o.FaultFrequency = ParseFloatOption("fault frequency", a.Value());
+      o.FaultTyped = a.Value();
+      o.FaultFrequency = ParseFloatOption("fault frequency", o.FaultTyped);
       if (o.FaultFrequency < 0) throw EUsageError("the fault frequency is negative");
     } else if (a.Is("--iso")) {
-      ParseIso(a.Value(), o);
+      o.IsoTyped = a.Value();
+      ParseIso(o.IsoTyped, o);
     } else if (a.Is("--hysteresis")) {
       o.Hysteresis = ParseFloatOption("hysteresis", a.Value());
       if (o.Hysteresis < 0) throw EUsageError("the hysteresis is negative");
@@ -158,13 +291,11 @@ TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
   // The alarm would still grade a lower alarm threshold (red from there on,
   // yellow never), but on a command line it is far more likely a slip.
   if (o.Alarm < o.Warning) throw EUsageError("the alarm threshold is below the warning threshold");
+  if (o.Indicator == inBand || o.Iso) {
+    const TBandUnit band = BandUnit(o);
+    if (o.Iso) CheckIsoUnit(o, band);
+  }
   return o;
-}
-
-std::string Number(double Value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", Value);
-  return text;
 }
 
 std::string LevelName(TAlarmLevel Level) {
@@ -296,6 +427,59 @@ class TChannelMonitor {
   bool FEnvelopeValid = false;
 };
 
+// The frequencies the options name must lie within the record: above its
+// Nyquist frequency a band holds no line, a fault frequency has none, and
+// the record would be graded on nothing. Answers the message, or nothing.
+std::string FrequencyMisfit(const TMonitorOptions& o, const TTimePoint& Point, int Record) {
+  if (!(Point.SampleTime() > 0) || Point.Length() <= 0) return "";
+  const double nyquist = Point.Length() / static_cast<double>(Point.SampleTime()) / 2;
+  const std::string where = " the Nyquist frequency of record " + std::to_string(Record) + " (" +
+                            Number(nyquist) + " Hz)";
+  if ((o.Indicator == inBand || !o.BandTyped.empty()) && o.BandHigh > nyquist)
+    return (o.BandTyped.empty() ? std::string("the default band 10,1000 of --band")
+                                : "--band " + o.BandTyped) +
+           ": " + Number(o.BandHigh) + " Hz lies above" + where;
+  if (o.Iso && 1000 > nyquist)
+    return "--iso " + o.IsoTyped + ": the velocity band 10-1000 Hz reaches above" + where;
+  if (!o.EnvelopeBandTyped.empty() && o.EnvelopeHigh >= nyquist)
+    return "--envelope-band " + o.EnvelopeBandTyped + ": " + Number(o.EnvelopeHigh) +
+           " Hz does not lie below" + where;
+  if (!o.FaultTyped.empty() && o.FaultFrequency >= nyquist)
+    return "--fault-freq " + o.FaultTyped + ": " + Number(o.FaultFrequency) +
+           " Hz does not lie below" + where;
+  return "";
+}
+
+bool FiniteSamples(const TTimePoint& Point) {
+  const TTImeSignal& signal = *Point.TimeSignal();
+  const int32_t n = std::max(0, std::min(Point.Length(), signal.Length()));
+  for (int32_t i = 0; i < n; ++i)
+    if (!std::isfinite(signal.Data()[i])) return false;
+  return true;
+}
+
+// What each printed value is and in which unit.
+std::string UnitsLine(const TMonitorOptions& o, const TBandUnit& Band) {
+  std::string s = "# units: mean, std, rms, peak in " + o.Units + "; crest dimensionless";
+  if (o.Indicator == inKurtosis || o.Indicator == inSkewness)
+    s += std::string("; ") + kIndicatorNames[o.Indicator] + " dimensionless";
+  if (o.Indicator == inBand) {
+    s += "; band: " + (Band.Quantity.empty() ? std::string("") : Band.Quantity + " ") + "RMS " +
+         Number(o.BandLow) + "-" + Number(o.BandHigh) + " Hz in " + Band.Unit;
+    if (!Band.Derivation.empty()) s += " (" + Band.Derivation + ")";
+  }
+  if (o.Indicator == inEnvelope)
+    s += "; envelope: peak amplitude of the envelope line in " + o.Units;
+  if (o.Iso) s += "; v_rms: velocity RMS 10-1000 Hz in mm/s";
+  return s;
+}
+
+const char* FaultName(TSensorFault Fault) {
+  static const char* const kFaults[] = {"none", "NaN or infinite samples", "missing data",
+                                        "flat line", "clipped"};
+  return Fault >= sfNone && Fault <= sfClipped ? kFaults[Fault] : "unknown";
+}
+
 void CheckMonitor(const std::vector<std::string>& Args) {
   RecordingExtension(ParseOptions(Args).File);
 }
@@ -311,16 +495,26 @@ int RunMonitor(const std::vector<std::string>& Args) {
   const int count = input.RecordCount();
 
   const char* indicator = kIndicatorNames[o.Indicator];
-  const std::string unit = Dimensionless(o.Indicator) ? "" : " " + o.Units;
+  // The band RMS is in the unit that integrating and scaling give; the
+  // other indicators keep the sensor's.
+  const bool banded = o.Indicator == inBand || o.Iso;
+  const TBandUnit band = banded ? BandUnit(o) : TBandUnit();
+  const std::string indicatorUnit = Dimensionless(o.Indicator) ? ""
+                                    : o.Indicator == inBand    ? band.Unit
+                                                               : o.Units;
+  const std::string unit = indicatorUnit.empty() ? "" : " " + indicatorUnit;
   // The new indicators and the severity add columns; without them the table
   // is the one readers of earlier output know.
   const bool ownColumn = o.Indicator > inCrest;
   std::printf("# %s: %d records, indicator %s, warning %g%s, alarm %g%s\n", o.File.c_str(), count,
               indicator, o.Warning, unit.c_str(), o.Alarm, unit.c_str());
-  if (o.Iso)
-    std::printf("# ISO 10816-3 group %d, %s foundation: velocity RMS 10-1000 Hz in %s\n",
-                o.Group == mgGroup1 ? 1 : 2, o.Foundation == fdRigid ? "rigid" : "flexible",
-                o.Units.c_str());
+  std::printf("%s\n", UnitsLine(o, band).c_str());
+  if (o.Iso) {
+    std::printf("# ISO 10816-3 group %d, %s foundation: velocity RMS 10-1000 Hz in mm/s",
+                o.Group == mgGroup1 ? 1 : 2, o.Foundation == fdRigid ? "rigid" : "flexible");
+    if (!band.Derivation.empty()) std::printf(" (%s)", band.Derivation.c_str());
+    std::printf("\n");
+  }
   std::printf("%6s %9s %9s %12s %12s %12s %12s %12s", "record", "samples", "span_s", "mean", "std",
               "rms", "peak", "crest");
   if (ownColumn) std::printf(" %12s", indicator);
@@ -332,6 +526,9 @@ int RunMonitor(const std::vector<std::string>& Args) {
   TPlotSeries graded;
   graded.Label = indicator;
   int failed = 0;
+  int faults = 0;
+  int firstFault = 0;
+  TSensorFault firstFaultKind = sfNone;
   int levels[3] = {0, 0, 0};
   int worstRecord = 0;
   float worstValue = 0;
@@ -344,37 +541,66 @@ int RunMonitor(const std::vector<std::string>& Args) {
       ++failed;
       continue;
     }
+    const std::string misfit = FrequencyMisfit(o, point, k);
+    if (!misfit.empty()) {
+      if (progress) std::fputc('\n', stderr);
+      throw EUsageError(misfit);
+    }
     monitor.Analyze(point);
     const float value = monitor.Value(o.Indicator);
+    const bool finiteSamples = FiniteSamples(point);
+    // Squares of finite samples beyond single precision (the RMS overflows):
+    // the mean and the deviation then read 0, and every value built on them
+    // is none either.
+    const bool overflow = finiteSamples && !std::isfinite(monitor.Value(inRms));
     std::printf("%6d %9d %9g", k, point.Length(), point.SampleTime());
+    // Of samples that are no numbers, no value means anything (the mean
+    // and the deviation would even read 0): none is shown.
+    auto show = [finiteSamples](float Value, bool Valid) {
+      if (finiteSamples && Valid)
+        std::printf(" %12.6g", Value);
+      else
+        std::printf(" %12s", "-");
+    };
     for (int i = 0; i <= inCrest; ++i)
-      std::printf(" %12.6g", monitor.Value(static_cast<TIndicator>(i)));
-    if (ownColumn) std::printf(" %12.6g", value);
+      show(monitor.Value(static_cast<TIndicator>(i)), i == inRms || !overflow);
+    if (ownColumn) show(value, !overflow);
     if (o.Iso) {
       const TSeverityZone zone = monitor.Zone();
-      std::printf(" %12.6g %4s", monitor.Velocity(),
-                  zone == szUnknown ? "-" : SeverityZoneNames()[zone].substr(2).c_str());
+      show(monitor.Velocity(), !overflow);
+      std::printf(" %4s", zone == szUnknown || !finiteSamples || overflow
+                              ? "-"
+                              : SeverityZoneNames()[zone].substr(2).c_str());
     }
-    // A value that is no number would grade green: it is reported instead.
-    if (!std::isfinite(value)) {
+    // A value that is no number would grade green. From finite samples it
+    // is the computation's failure (an overflow, a record too short for the
+    // indicator); samples that are no numbers are the sensor's, below.
+    if (finiteSamples && (overflow || !std::isfinite(value))) {
       std::printf("  -\n");
       if (progress) std::fputc('\n', stderr);
-      std::fprintf(stderr,
-                   "vandrel monitor: record %d: the %s is not a finite number, not graded\n", k,
-                   indicator);
+      if (std::isfinite(value))
+        std::fprintf(stderr,
+                     "vandrel monitor: record %d: the squares of its samples overflow single "
+                     "precision, the %s is not graded\n",
+                     k, indicator);
+      else
+        std::fprintf(stderr,
+                     "vandrel monitor: record %d: the %s is not a finite number, not graded\n", k,
+                     indicator);
       ++failed;
       continue;
     }
     const TMonitorState state = monitor.Grade(value);
     if (state == msSensorFault) {
       // A dead, saturated or broken sensor is no green machine.
-      static const char* const kFaults[] = {"none", "not a number", "missing data", "flat line",
-                                            "clipped"};
-      const char* fault = kFaults[monitor.Fault()];
       std::printf("  fault\n");
       if (progress) std::fputc('\n', stderr);
-      std::fprintf(stderr, "vandrel monitor: record %d: sensor fault (%s), not graded\n", k, fault);
-      ++failed;
+      std::fprintf(stderr, "vandrel monitor: record %d: sensor fault (%s), not graded\n", k,
+                   FaultName(monitor.Fault()));
+      if (faults++ == 0) {
+        firstFault = k;
+        firstFaultKind = monitor.Fault();
+      }
       continue;
     }
     const TAlarmLevel level = static_cast<TAlarmLevel>(state);
@@ -390,15 +616,23 @@ int RunMonitor(const std::vector<std::string>& Args) {
   }
   if (progress) std::fputc('\n', stderr);
 
-  if (worstRecord == 0) {
+  // Red, then a sensor fault (the machine's state unknown), then yellow and
+  // green: the order of the exit codes.
+  std::string counts = std::to_string(levels[alGreen]) + " green, " +
+                       std::to_string(levels[alYellow]) + " yellow, " +
+                       std::to_string(levels[alRed]) + " red";
+  if (faults > 0)
+    counts += ", " + std::to_string(faults) + (faults == 1 ? " sensor fault" : " sensor faults");
+  if (failed > 0) counts += ", " + std::to_string(failed) + " not graded";
+  if (faults > 0 && levels[alRed] == 0) {
+    std::printf("# worst: fault in record %d (%s); %s\n", firstFault, FaultName(firstFaultKind),
+                counts.c_str());
+  } else if (worstRecord == 0) {
     std::printf("# no record graded\n");
   } else {
     // The record with the highest indicator is the one with the worst level.
-    std::printf("# worst: %s in record %d (%s %g%s); %d green, %d yellow, %d red",
-                LevelName(worstLevel).c_str(), worstRecord, indicator, worstValue, unit.c_str(),
-                levels[alGreen], levels[alYellow], levels[alRed]);
-    if (failed > 0) std::printf(", %d not graded", failed);
-    std::printf("\n");
+    std::printf("# worst: %s in record %d (%s %g%s); %s\n", LevelName(worstLevel).c_str(),
+                worstRecord, indicator, worstValue, unit.c_str(), counts.c_str());
   }
   if (o.Iso || o.Indicator == inBand)
     std::printf("# band spectrum of the last record: %s\n", monitor.SpectrumFacts().c_str());
@@ -408,7 +642,8 @@ int RunMonitor(const std::vector<std::string>& Args) {
     plot.Subtitle = std::string(indicator) + " by record; warning " + Number(o.Warning) +
                     ", alarm " + Number(o.Alarm) + unit;
     plot.XLabel = "record";
-    plot.YLabel = std::string(indicator) + (Dimensionless(o.Indicator) ? "" : " (" + o.Units + ")");
+    plot.YLabel =
+        std::string(indicator) + (indicatorUnit.empty() ? "" : " (" + indicatorUnit + ")");
     plot.Markers = true;
     plot.IntegerX = true;
     const double inf = std::numeric_limits<double>::infinity();
@@ -419,7 +654,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
     WritePlotSvg(plot, o.Plot);
   }
   if (levels[alRed] > 0) return exAlarm;
-  return failed > 0 ? exProcessing : exSuccess;
+  return failed > 0 || faults > 0 ? exProcessing : exSuccess;
 }
 
 }  // namespace
@@ -431,29 +666,42 @@ extern const TCommand MonitorCommand = {
     "\n"
     "Plays every record of a recording into a measuring point, computes its mean,\n"
     "standard deviation, RMS, peak and crest factor, and grades one of them, the\n"
-    "indicator, against two thresholds: green below the warning threshold, yellow\n"
-    "from it, red from the alarm threshold on. One line per record, then the worst\n"
-    "record.\n"
+    "indicator, against two thresholds. One line per record, then the worst\n"
+    "record. Option values match in any letter case.\n"
     "\n"
     "  FILE              a .sgl, .bin or .dat recording\n"
-    "  --indicator NAME  rms (default), peak, crest, mean, std, kurtosis (excess),\n"
-    "                    skewness, band (band RMS), envelope (envelope line)\n"
+    "  --indicator NAME  the value graded (default rms), with its unit:\n"
+    "                      mean, std, rms, peak  in the sensor's unit (--units)\n"
+    "                      crest, kurtosis (excess: 0 for Gaussian noise),\n"
+    "                      skewness              dimensionless\n"
+    "                      band                  band RMS, in the unit --integrate\n"
+    "                                            and --scale make of the sensor's\n"
+    "                      envelope              peak amplitude of an envelope\n"
+    "                                            line, in the sensor's unit\n"
     "  --warning W       warning threshold, in the indicator's unit\n"
-    "  --alarm A         alarm threshold, not below W\n"
-    "  --units TEXT      the sensor's unit (default units)\n"
+    "  --alarm A         alarm threshold, in the indicator's unit, not below W\n"
+    "  --units TEXT      the sensor's unit (default units); m/s^2, g, m/s, mm/s,\n"
+    "                    in/s, m, mm, um, ... are known, so that what --integrate\n"
+    "                    and --scale make of them is named in the output\n"
     "  --plot FILE.svg   also draw the indicator by record over the green, yellow\n"
     "                    and red bands of the thresholds\n"
     "\n"
     "Spectral indicators (Welch spectrum, Hanning, segments of up to 1024\n"
-    "samples with half overlap):\n"
+    "samples with half overlap); every frequency must lie below the Nyquist\n"
+    "frequency of each record (a usage error otherwise):\n"
     "  --band LO,HI      band of the band RMS in Hz (default 10,1000)\n"
     "  --integrate N     integrate the spectrum N times first (0 default; 1:\n"
-    "                    acceleration to velocity, 2: to displacement)\n"
-    "  --scale S         multiply the integrated signal by S (1000: m to mm)\n"
-    "  --iso G/F         also grade the velocity RMS 10-1000 Hz (in the sensor's\n"
-    "                    unit after --integrate and --scale, mm/s) into ISO\n"
-    "                    10816-3 zones A-D: G 1 or 2, F rigid or flexible\n"
-    "  --envelope-band LO,HI  band-pass before the envelope (default: none)\n"
+    "                    acceleration to velocity, velocity to displacement;\n"
+    "                    2: acceleration to displacement)\n"
+    "  --scale S         multiply the integrated signal by S, above 0 (1000: m/s\n"
+    "                    to mm/s); m/s^2 integrated once with scale 1000 is mm/s\n"
+    "  --iso G/F         also grade the velocity RMS 10-1000 Hz in mm/s into ISO\n"
+    "                    10816-3 zones A-D: G 1 or 2, F rigid or flexible. The\n"
+    "                    velocity must come out in mm/s: --units mm/s, or\n"
+    "                    --units m/s^2 --integrate 1 --scale 1000, or\n"
+    "                    --units g --integrate 1 --scale 9806.65\n"
+    "  --envelope-band LO,HI  band-pass before the envelope, 0 < LO < HI (default:\n"
+    "                    none: the envelope of the raw signal)\n"
     "  --fault-freq F    the envelope line at F Hz (default: the strongest)\n"
     "\n"
     "Alarm monitor:\n"
@@ -465,13 +713,27 @@ extern const TCommand MonitorCommand = {
     "                    fault (default 0: a constant record)\n"
     "  --clip-level X    three samples at |X| or beyond are a sensor fault\n"
     "\n"
+    "Levels, the last column (as the alarm monitor confirms them: with the\n"
+    "hysteresis, delays and latch above):\n"
+    "  green             the indicator is below W\n"
+    "  yellow            the indicator is at W or above, below A\n"
+    "  red               the indicator is at A or above\n"
+    "  fault             a sensor fault: samples that are no finite numbers (NaN\n"
+    "                    or infinity), no samples, a flat line or a clipped\n"
+    "                    signal; the record is not graded\n"
+    "  -                 the indicator could not be computed (an overflow, a\n"
+    "                    record too short for it); the record is not graded\n"
+    "\n"
     "Each record is played at its own length. The peak is the larger excursion\n"
     "of the signal from its mean; the crest factor is the peak divided by the\n"
     "standard deviation.\n"
     "\n"
-    "exit codes: 0 no record red, 4 at least one record red (also when others\n"
-    "were skipped), 3 a record could not be played or graded, 1 usage,\n"
-    "2 input/output\n",
+    "exit codes: 0 every record graded, none red\n"
+    "            4 at least one record red (whatever else happened)\n"
+    "            3 no record red, but a record was a sensor fault, could not\n"
+    "              be played or could not be graded\n"
+    "            1 usage (also a frequency above a record's Nyquist frequency)\n"
+    "            2 input/output\n",
     CheckMonitor,
     RunMonitor,
 };

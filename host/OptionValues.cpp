@@ -8,17 +8,47 @@
 
 namespace vandrel::host {
 
-std::string EnumOptionName(const std::string& EnumName) {
-  std::string s = EnumName.size() > 2 ? EnumName.substr(2) : EnumName;
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+std::string LowerCase(std::string Value) {
+  for (char& c : Value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return Value;
 }
+
+std::string EnumOptionName(const std::string& EnumName) {
+  return LowerCase(EnumName.size() > 2 ? EnumName.substr(2) : EnumName);
+}
+
+namespace {
+
+// Other names of enumeration values, by the value's own name (whose prefix
+// keeps the enumerations apart): the quantity the spectrum calls normal is
+// the peak amplitude, and the windows go by scipy's and the textbooks' names
+// as well.
+struct TAlias {
+  const char* EnumName;
+  const char* Alias;
+};
+constexpr TAlias kAliases[] = {
+    {"atNormal", "peak"},      {"wtHanning", "hann"},         {"wtBartlet", "bartlett"},
+    {"wtBartlet", "triangle"}, {"wtBartlet", "triang"},       {"wtRectangular", "boxcar"},
+    {"wtRectangular", "rect"}, {"wtRectangular", "none"},     {"wtFlatTop", "flat-top"},
+    {"wtFlatTop", "flat_top"}, {"wtExponent", "exponential"},
+};
+
+bool Spells(const std::string& EnumName, const std::string& Lower) {
+  if (EnumOptionName(EnumName) == Lower) return true;
+  for (const TAlias& a : kAliases)
+    if (EnumName == a.EnumName && Lower == a.Alias) return true;
+  return false;
+}
+
+}  // namespace
 
 int ParseEnumOption(const std::string& Option, const std::string& Value,
                     const std::vector<std::string>& Names) {
+  const std::string lower = LowerCase(Value);
   std::string accepted;
   for (size_t i = 0; i < Names.size(); ++i) {
-    if (EnumOptionName(Names[i]) == Value) return static_cast<int>(i);
+    if (Spells(Names[i], lower)) return static_cast<int>(i);
     accepted += (i ? ", " : "") + EnumOptionName(Names[i]);
   }
   throw EUsageError("invalid " + Option + " '" + Value + "' (accepted: " + accepted + ")");

@@ -1,5 +1,6 @@
-// Conversions of option values shared by the commands that read and write
-// recordings. Each raises EUsageError naming the option and what it accepts.
+// Conversions of option values shared by the commands. Each raises
+// EUsageError naming the option, echoing the value as typed and saying what
+// the option accepts. Names match in any letter case.
 #pragma once
 
 #include <string>
@@ -10,7 +11,12 @@ namespace vandrel::host {
 // The option spelling of an enumeration value: its name without the
 // two-letter prefix, in lower case (stGaussNoise is "gaussnoise").
 std::string EnumOptionName(const std::string& EnumName);
-// The ordinal of the value of Names spelt Value.
+// Value in lower case (ASCII), for names that match in any letter case.
+std::string LowerCase(std::string Value);
+// The ordinal of the value of Names spelt Value, in any letter case. Some
+// values also answer to the name other programs give them (atNormal to
+// "peak", wtHanning to "hann", wtBartlet to "bartlett"); the message lists
+// the names of Names.
 int ParseEnumOption(const std::string& Option, const std::string& Value,
                     const std::vector<std::string>& Names);
 // A whole number from Min to Max.

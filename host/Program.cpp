@@ -2,6 +2,7 @@
 // table, and the mapping of failures to exit codes.
 #include "Program.h"
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -19,6 +20,37 @@
 
 namespace vandrel::host {
 namespace {
+
+// The command whose reports the installed box prints, and the number of
+// reports so far. The box is the process's, as is the command that runs.
+std::atomic<const std::string*> gReportCommand{nullptr};
+std::atomic<int> gReports{0};
+
+std::string Collapsed(std::string Text) {
+  std::string out;
+  bool space = false;
+  for (char c : Text) {
+    if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    out += c;
+  }
+  return out;
+}
+
+int PrintEngineReport(const char* Text, const char* Caption, unsigned Style) {
+  const std::string* command = gReportCommand.load();
+  const std::string line =
+      EngineReportLine(command ? *command : "", Text ? Text : "", Caption ? Caption : "");
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  gReports.fetch_add(1);
+  // The answer of a box no one is there to answer: the one that goes on.
+  return (Style & 0x000F) == KVXOS_MB_YESNO ? KVXOS_IDNO : KVXOS_IDOK;
+}
 
 void PrintHelp(std::FILE* To) {
   std::fprintf(To,
@@ -87,7 +119,9 @@ int Dispatch(const std::vector<std::string>& Args, TRunMode Mode) {
       command->Check(rest);
       return exSuccess;
     }
-    return command->Run(rest);
+    TEngineReports reports(command->Name);
+    const int code = command->Run(rest);
+    return code == exSuccess && reports.Count() > 0 ? exProcessing : code;
   } catch (const EUsageError& e) {
     PrintUsageHint(e.what(), command->Name);
     return exUsage;
@@ -107,6 +141,49 @@ int Dispatch(const std::vector<std::string>& Args, TRunMode Mode) {
 }
 
 }  // namespace
+
+std::string EngineReportLine(const std::string& Command, const std::string& Text,
+                             const std::string& Caption) {
+  const std::string prefix = (Command.empty() ? "vandrel" : "vandrel " + Command) + ": engine: ";
+  // The box's question is for a person at the screen; the answer is given.
+  std::string text = Text.substr(0, Text.find("\n\nErrMode="));
+  // "ZEL Library Error: Bad argument": the status's text.
+  const size_t colon = Caption.find(": ");
+  const std::string status = colon == std::string::npos ? Caption : Caption.substr(colon + 2);
+  // "in function [kvxfirh:381]:kvxsbFir():\n Null state pointer", and the
+  // same "called from" for a report passed on.
+  for (const char* lead : {"in function [", "called from ["}) {
+    if (text.rfind(lead, 0) != 0) continue;
+    const size_t place = std::string(lead).size();
+    const size_t close = text.find("]:", place);
+    const size_t call = close == std::string::npos ? close : text.find("():\n", close);
+    if (call == std::string::npos) break;
+    const std::string where = text.substr(place, close - place);
+    const std::string operation = text.substr(close + 2, call - close - 2);
+    std::string detail = Collapsed(text.substr(call + 4)) + " (" + operation + ", " + where;
+    if (!status.empty()) detail += ", " + Collapsed(status);
+    return prefix + detail + ")";
+  }
+  // Any other box (the last words before the engine ends the program).
+  text = Collapsed(text);
+  if (!status.empty() && status != Caption) text += " (" + Collapsed(status) + ")";
+  return prefix + text;
+}
+
+TEngineReports::TEngineReports(const std::string& Command)
+    : FCommand(Command),
+      FPreviousCommand(gReportCommand.exchange(&FCommand)),
+      FPrevious(kvxOsSetMessageBox(&PrintEngineReport)),
+      FStart(gReports.load()) {}
+
+TEngineReports::~TEngineReports() {
+  kvxOsSetMessageBox(FPrevious);
+  gReportCommand.store(FPreviousCommand);
+}
+
+int TEngineReports::Count() const {
+  return gReports.load() - FStart;
+}
 
 int RunProgram(const std::vector<std::string>& Args, TRunMode Mode) {
   try {

@@ -94,7 +94,7 @@ TEST_F(HostCheckOnlyTest, AnswersAsTheProgramUpToItsWork) {
        0,
        0},
       {{"monitor", kExample, "--warning", "100", "--alarm", "200", "--indicator", "band", "--band",
-        "10,500", "--iso", "2/rigid"},
+        "10,500", "--iso", "2/rigid", "--units", "mm/s"},
        0,
        0},
       {{"generate", "tone.sgl", "--length", "64", "--records", "2", "--freq", "5,7"}, 0, 0},

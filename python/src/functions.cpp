@@ -495,6 +495,41 @@ py::tuple Indicators(py::handle X) {
     }
   }
   scope.Finish();
+  // numpy's conventions where the package's would read as a quiet signal:
+  // no samples have no mean, one sample no standard deviation (divisor
+  // n - 1), and a crest factor of values that are no finite numbers is none.
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  const char* warning = nullptr;
+  if (n == 0) {
+    for (float& v : values) v = none;
+    warning = "x holds no samples: mean, std, rms, peak and crest are NaN";
+  } else if (n == 1) {
+    values[1] = none;
+    values[4] = none;
+    warning = "one sample has no standard deviation (divisor n - 1): std and crest are NaN";
+  }
+  // The package's mean and deviation read 0 where a float32 running sum is
+  // no finite number (samples that are NaN or infinite, sums that overflow);
+  // here they are what that arithmetic gives, and the spread about a mean
+  // that is no number is none.
+  float sum = 0;
+  for (int32_t i = 0; i < n; ++i) sum = sum + in[i];
+  if (n > 0 && !std::isfinite(sum)) {
+    values[0] = static_cast<float>(static_cast<double>(sum) / n);
+    values[1] = none;
+    values[3] = none;
+  } else if (n > 1) {
+    float squares = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      const double d = static_cast<double>(in[i]) - values[0];
+      squares = static_cast<float>(static_cast<double>(squares) + d * d);
+    }
+    if (!std::isfinite(static_cast<float>(static_cast<double>(squares) / (n - 1))))
+      values[1] = std::numeric_limits<float>::infinity();
+  }
+  if (!std::isfinite(values[1]) || !std::isfinite(values[3])) values[4] = none;
+  if (warning != nullptr && PyErr_WarnEx(PyExc_RuntimeWarning, warning, 2) < 0)
+    throw py::error_already_set();
   return py::make_tuple(values[0], values[1], values[2], values[3], values[4]);
 }
 

@@ -384,15 +384,78 @@ def test_indicators_match_numpy(rng):
     assert ind.peak == pytest.approx(pk, rel=1e-4)
     assert ind.crest == pytest.approx(pk / x32.std(ddof=1), rel=1e-4)
     assert vandrel.mean(x) == ind.mean and vandrel.crest(x) == ind.crest
-    assert vandrel.rms([]) == 0 and vandrel.std([1.0]) == 0 and vandrel.crest(np.ones(4)) == 0
+    assert vandrel.crest(np.ones(4)) == 0  # the package's rule for a zero deviation
 
 
-def test_alarm_level():
-    assert vandrel.alarm_level(0.1, 0.5, 1.0) == "green"
-    assert vandrel.alarm_level(0.5, 0.5, 1.0) == "yellow"
-    assert vandrel.alarm_level(1.0, 0.5, 1.0) == "red"
-    assert vandrel.alarm_level(2.0, 5.0, 1.0) == "red"
-    assert vandrel.alarm_level(float("nan"), 0.5, 1.0) == "green"
+def _numpy_indicators(x):
+    """The five indicators by numpy in float32 arithmetic, as the package
+    computes them; a spread or peak about a mean that is no number is none."""
+    x = np.asarray(x, dtype=np.float32)
+    with np.errstate(all="ignore"), warnings.catch_warnings():
+        warnings.simplefilter("ignore", RuntimeWarning)
+        m = np.mean(x, dtype=np.float32)
+        sd = np.std(x, ddof=1, dtype=np.float32) if np.isfinite(m) else np.nan
+        rms = np.sqrt(np.mean(np.square(x), dtype=np.float32))
+        pk = max(x.max() - m, m - x.min()) if x.size and np.isfinite(m) else np.nan
+        crest = abs(pk / sd) if np.isfinite(pk) and np.isfinite(sd) else np.nan
+        return m, sd, rms, pk, crest
+
+
+@pytest.mark.parametrize("x, warns", [
+    ([], True),                             # numpy: NaN with a RuntimeWarning
+    ([2.5], True),                          # std of one sample (ddof=1): NaN
+    ([1.0, np.nan, 2.0], False),            # NaN samples: NaN, never mean 0
+    ([1.0, np.inf, 2.0], False),            # mean inf, no spread about it
+    ([1.0, np.inf, -np.inf], False),
+    ([3e38, 3e38, -3e38, 1.0], False),      # finite samples, an overflowing sum
+    ([3e38, -3e38, 3e38, -3e38], False),    # a finite mean, overflowing squares
+])
+def test_indicators_of_few_or_non_finite_samples_follow_numpy(x, warns):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        ind = vandrel.indicators(x)
+    assert any(issubclass(w.category, RuntimeWarning) for w in caught) == warns
+    for name, got, want in zip(ind._fields, ind, _numpy_indicators(x)):
+        if np.isfinite(want):
+            assert got == pytest.approx(want, rel=1e-5), name
+        else:
+            assert (np.isnan(got) and np.isnan(want)) or got == want, (name, got, want)
+
+
+def test_empty_indicators_warn_like_numpy():
+    for f in (vandrel.mean, vandrel.std, vandrel.rms, vandrel.peak, vandrel.crest):
+        with pytest.warns(RuntimeWarning, match="no samples"):
+            assert np.isnan(f([]))
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", RuntimeWarning)
+        with pytest.raises(RuntimeWarning):
+            vandrel.rms(np.array([], dtype=np.float32))
+
+
+@pytest.mark.parametrize("value, warning, alarm, level", [
+    (0.1, 0.5, 1.0, "green"),
+    (0.5, 0.5, 1.0, "yellow"),      # a threshold reached counts
+    (0.99, 0.5, 1.0, "yellow"),
+    (1.0, 0.5, 1.0, "red"),
+    (1.0, 1.0, 1.0, "red"),         # equal thresholds: no yellow
+    (-1e30, -5.0, 0.0, "green"),
+    (np.nan, 0.5, 1.0, "fault"),    # no measurement is no green machine
+    (np.inf, 0.5, 1.0, "fault"),
+    (-np.inf, 0.5, 1.0, "fault"),
+])
+def test_alarm_level(value, warning, alarm, level):
+    assert vandrel.alarm_level(value, warning, alarm) == level
+
+
+@pytest.mark.parametrize("warning, alarm, match", [
+    (5.0, 1.0, "lies above alarm"),
+    (np.nan, 1.0, "finite"),
+    (0.5, np.inf, "finite"),
+    (0.5, 1e39, "finite"),          # beyond float32
+])
+def test_alarm_level_refuses_misconfigured_thresholds(warning, alarm, match):
+    with pytest.raises(ValueError, match=match):
+        vandrel.alarm_level(0.7, warning, alarm)
 
 
 def test_engine_build_is_named():

@@ -246,50 +246,96 @@ def read_recording(path) -> list:
 
 
 class Indicators(NamedTuple):
+    """The five scalar indicators of a signal. mean, std, rms and peak are in
+    the unit of the samples; crest is a ratio without unit."""
+
     mean: float
+    """Arithmetic mean (float32 running sum), x's unit."""
     std: float
+    """Sample standard deviation about the mean, divisor n - 1
+    (``numpy.std(x, ddof=1)``), x's unit."""
     rms: float
+    """Root mean square of the samples as they are, not centred
+    (``sqrt(mean(x**2))``), x's unit."""
     peak: float
+    """Larger excursion from the mean, ``max(x.max() - mean, mean - x.min())``
+    -- not ``max(abs(x))`` -- x's unit."""
     crest: float
+    """``|peak / std|``: divided by the standard deviation, not the RMS;
+    dimensionless."""
 
 
 def indicators(x) -> Indicators:
     """The five scalar indicators of x (1-D) as the package's scalar analyses
-    compute them: mean, standard deviation (n - 1), RMS (not centred), peak
-    (the larger excursion from the mean to max or min) and crest factor
-    |peak / std| (0 when std is 0)."""
+    compute them (see :class:`Indicators` for each quantity and unit).
+
+    Conventions as numpy's: an empty x gives NaN for all five and one sample
+    NaN for std and crest, each with a RuntimeWarning (as ``numpy.mean([])``
+    and ``numpy.std([1.0], ddof=1)``). Where the float32 running sum is no
+    finite number (samples that are NaN or infinite, or a sum that
+    overflows), mean is what that arithmetic gives (NaN or +-inf) and std,
+    peak and crest are NaN -- never the package's 0; squared deviations that
+    overflow give std inf. crest is NaN whenever peak or std is not finite.
+    A constant x has std 0 and crest 0 (the package's rule for a zero
+    divisor)."""
     return Indicators(*_vandrel._indicators(x))
 
 
 def mean(x) -> float:
-    """Mean of x (TMeanAnalysis; 32-bit running sum)."""
+    """Mean of x in x's unit (TMeanAnalysis; float32 running sum). NaN with a
+    RuntimeWarning for an empty x."""
     return indicators(x).mean
 
 
 def std(x) -> float:
-    """Sample standard deviation of x, divisor n - 1 (TStdDevAnalysis)."""
+    """Sample standard deviation of x in x's unit, divisor n - 1
+    (TStdDevAnalysis; ``numpy.std(x, ddof=1)``). NaN with a RuntimeWarning
+    for fewer than two samples."""
     return indicators(x).std
 
 
 def rms(x) -> float:
-    """Root mean square of x, not centred (TRMSAnalysis)."""
+    """Root mean square of x in x's unit, not centred (TRMSAnalysis). NaN with
+    a RuntimeWarning for an empty x."""
     return indicators(x).rms
 
 
 def peak(x) -> float:
-    """Larger excursion from the mean to the maximum or minimum (TPEAKAnalysis)."""
+    """Larger excursion from the mean to the maximum or minimum, in x's unit
+    (TPEAKAnalysis); not ``max(abs(x))``. NaN with a RuntimeWarning for an
+    empty x."""
     return indicators(x).peak
 
 
 def crest(x) -> float:
-    """Crest factor |peak / std| (TCRESTAnalysis)."""
+    """Crest factor ``|peak / std|``, dimensionless (TCRESTAnalysis): the peak
+    over the standard deviation, not over the RMS. 0 for a constant x; NaN
+    for fewer than two samples (with a RuntimeWarning) and for samples that
+    are NaN or infinite."""
     return indicators(x).crest
 
 
 def alarm_level(value: float, warning: float, alarm: float) -> str:
-    """'red' when value >= alarm, else 'yellow' when value >= warning, else
-    'green' (TAlarm; NaN is 'green')."""
-    return ALARM_LEVELS[_vandrel._alarm_level(float(value), float(warning), float(alarm))]
+    """Grades value against two thresholds in the value's unit (TAlarm):
+    'red' when value >= alarm, else 'yellow' when value >= warning, else
+    'green'. A value that is NaN or infinite is no measurement: 'fault',
+    never 'green'.
+
+    Raises ValueError when a threshold is not a finite float32 number or
+    warning lies above alarm (equal thresholds are allowed: no yellow).
+    """
+    import math
+    with np.errstate(over="ignore"):
+        warning32, alarm32 = np.float32(float(warning)), np.float32(float(alarm))
+    if not (np.isfinite(warning32) and np.isfinite(alarm32)):
+        raise ValueError(f"warning and alarm must be finite float32 numbers, not {warning!r} and "
+                         f"{alarm!r}")
+    if warning32 > alarm32:
+        raise ValueError(f"warning {warning!r} lies above alarm {alarm!r}")
+    value = float(value)
+    if not math.isfinite(value):
+        return "fault"
+    return ALARM_LEVELS[_vandrel._alarm_level(value, float(warning32), float(alarm32))]
 
 
 def engine_build() -> str:
