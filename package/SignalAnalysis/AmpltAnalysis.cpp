@@ -228,7 +228,12 @@ void TAmpltAnalysis::AnalyzeData() {
   const bool ownCorrection =
       FRecordLength > 0 &&
       (own < n || (FWindow != wtRectangular && !CorrectsByMeanWeight(FWindow)));
-  const double weights = ownCorrection || FDCLine ? WindowWeightSum(FWindow, own) : 0.0;
+  if ((ownCorrection || FDCLine) && (FWeightSumLength != own || FWeightSumWindow != FWindow)) {
+    FWeightSum = WindowWeightSum(FWindow, own);
+    FWeightSumLength = own;
+    FWeightSumWindow = FWindow;
+  }
+  const double weights = ownCorrection || FDCLine ? FWeightSum : 0.0;
   const float correction = ownCorrection && weights > 0 ? static_cast<float>(n / weights) : 1.0f;
   auto correct = [&](float* a) {
     if (ownCorrection)

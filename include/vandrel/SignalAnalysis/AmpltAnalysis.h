@@ -116,6 +116,11 @@ class VANDREL_API TAmpltAnalysis : public TAnalysis {
   int32_t FRecordLength = 0;
   bool FDCLine = false;
   bool FFourQuadrantPhase = false;
+  // The sum of the window's weights over the last record length, kept so
+  // that records of one length, window after window, are summed once.
+  double FWeightSum = 0;
+  int32_t FWeightSumLength = 0;
+  TTimeWindow FWeightSumWindow = wtRectangular;
   // The running average's amplitudes before ScaleFactor and the RMS/power
   // conversion, so that those are applied once to the average rather than
   // compounded run after run. Empty when no average is under way.

@@ -529,6 +529,39 @@ TEST(SpectrumAnalysisRecordLength, AFullRecordKeepsTheWindowsOwnCorrectionBitFor
   }
 }
 
+TEST(SpectrumAnalysisRecordLength, ARunAfterAnotherLengthOrWindowReadsAsAFreshOne) {
+  std::mt19937 gen(3);
+  std::normal_distribution<float> noise(1.0f, 1.0f);
+  TSpectrumPoint point(nullptr);
+  TFFTAnalysis reused(nullptr);
+  reused.SetMPoint(&point);
+  reused.SetDCLine(true);
+  const std::pair<int, TTimeWindow> runs[] = {{1000, wtHanning},
+                                              {1500, wtHanning},
+                                              {1500, wtFlatTop},
+                                              {1000, wtHanning},
+                                              {1024, wtExponent}};
+  for (auto [n, window] : runs) {
+    std::vector<float> x(static_cast<size_t>(n));
+    for (float& v : x) v = noise(gen);
+    Hold(point, x, 100);
+    reused.SetTimeWindow(window);
+    reused.SetRecordLength(n);
+    reused.AnalyzeData();
+    const std::vector<float> got(point.Spectrum()->Amplt(),
+                                 point.Spectrum()->Amplt() + point.Spectrum()->Length());
+    TFFTAnalysis fresh(nullptr);
+    fresh.SetMPoint(&point);
+    fresh.SetDCLine(true);
+    fresh.SetTimeWindow(window);
+    fresh.SetRecordLength(n);
+    fresh.AnalyzeData();
+    EXPECT_EQ(got, std::vector<float>(point.Spectrum()->Amplt(),
+                                      point.Spectrum()->Amplt() + point.Spectrum()->Length()))
+        << n << " samples, window " << window;
+  }
+}
+
 TEST(SpectrumAnalysisDCLine, LineZeroIsTheWindowWeightedMeanAndNotTheNyquistTerm) {
   struct Case {
     double Mean, Nyquist;  // x = Mean + Nyquist (-1)^j
