@@ -637,8 +637,13 @@ TEST_F(SpectrumOutputTest, RecordsHoldingNaNOrInfinityAreFaults) {
       EXPECT_EQ(json.Count("frequency_hz"), 512);  // record 1 alone has lines
     }
   }
+  // A saved setup names the same faults.
+  std::string out, err;
+  ASSERT_EQ(Run("save-setup " + Path("f.form") + " spectrum " + Path("fault.bin") + " --all"), 0);
+  EXPECT_EQ(Run("run " + Path("f.form"), &out, &err), 3);
+  EXPECT_NE(err.find("vandrel run: record 2: fault: sample 18 is NaN"), std::string::npos) << err;
+  EXPECT_NE(out.find("# fault: sample 901 is infinite"), std::string::npos) << out;
   // The average of the healthy records goes on unspoilt: record 1 alone.
-  std::string out;
   Run("spectrum " + Path("fault.bin") + " --all --averaging infinitelinear --lines 1", &out);
   EXPECT_NE(out.find("50.000              1  units peak"), std::string::npos) << out;
 }
