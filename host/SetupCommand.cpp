@@ -263,8 +263,10 @@ int RunSetup(const std::vector<std::string>& Args) {
     plot.Title = (s.PhaseFirst ? "Phase spectrum of " : "Spectrum of ") + source;
     plot.Subtitle = "window " + s.Window + ", " + s.Quantity + " level" +
                     (s.DbReference.empty() ? "" : " in dB re " + s.DbReference) +
-                    "; 0 Hz: the mean of the record";
+                    "; 0 Hz: the mean of the record" +
+                    (s.PhaseFirst ? std::string("; ") + kPlottedPhasesNote : "");
     plot.XLabel = "frequency (Hz)";
+    plot.Markers = s.PhaseFirst;  // a dot on each line whose phase is shown
     plot.YLabel = s.PhaseFirst ? "phase (degrees, " +
                                      std::string(s.FourQuadrant ? "four-quadrant, -180 to 180)"
                                                                 : "arctan(im/re), -90 to 90)")
@@ -330,7 +332,9 @@ int RunSetup(const std::vector<std::string>& Args) {
       if (i == 0 && !setup.Plot().empty()) {
         TPlotSeries series;
         series.Label = "record " + std::to_string(k) + (r.Faulty ? " (fault)" : "");
-        const std::vector<float>& y = settings[0].PhaseFirst ? r.Phase : r.Level;
+        const std::vector<double> y = settings[0].PhaseFirst
+                                          ? PlottedPhases(r, settings[0].Decibel)
+                                          : std::vector<double>(r.Level.begin(), r.Level.end());
         for (size_t j = 0; j < y.size(); ++j) {
           series.X.push_back(j * r.LineSpacing);
           series.Y.push_back(y[j]);

@@ -206,13 +206,15 @@ class TSpectrumPlot {
     FPlot.Title = (s.PhaseFirst ? "Phase spectrum of " : "Spectrum of ") + s.Source;
     FPlot.Subtitle = "window " + s.Window + ", " + s.Quantity + " level" +
                      (s.DbReference.empty() ? "" : " in dB re " + s.DbReference) +
-                     "; 0 Hz: the mean of the record";
+                     "; 0 Hz: the mean of the record" +
+                     (s.PhaseFirst ? std::string("; ") + kPlottedPhasesNote : "");
     FPlot.XLabel = "frequency (Hz)";
     FPlot.YLabel = s.PhaseFirst ? "phase (degrees, " +
                                       std::string(s.FourQuadrant ? "four-quadrant, -180 to 180)"
                                                                  : "arctan(im/re), -90 to 90)")
                                 : "level (" + s.LevelUnit + ")";
     FPlot.Waterfall = o.Waterfall;
+    FPlot.Markers = s.PhaseFirst;  // a dot on each line whose phase is shown
     FPhase = s.PhaseFirst;
   }
   void Add(const TSpectrumRecord& r) {
@@ -224,8 +226,12 @@ class TSpectrumPlot {
       n = std::min(n, static_cast<size_t>(FOptions.PlotMax / r.LineSpacing) + 1);
     series.X.resize(n);
     for (size_t k = 0; k < n; ++k) series.X[k] = k * r.LineSpacing;
-    const std::vector<float>& y = FPhase ? r.Phase : r.Level;
-    series.Y.assign(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n));
+    if (FPhase) {
+      const std::vector<double> y = PlottedPhases(r, FOptions.Logarithmic);
+      series.Y.assign(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n));
+    } else {
+      series.Y.assign(r.Level.begin(), r.Level.begin() + static_cast<std::ptrdiff_t>(n));
+    }
     FPlot.Series.push_back(std::move(series));
     if (!r.Faulty) FLast = r, FLastSeries = FPlot.Series.size() - 1;
   }

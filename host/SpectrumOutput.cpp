@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/SpectrumFacts.h"
@@ -182,6 +183,21 @@ TSpectrumRecord Analyse(TAmpltAnalysis& Analysis, const TSpectrumSettings& Setti
   Analysis.AnalyzeData();
   TakeSpectrum(Analysis, Settings, r);
   return r;
+}
+
+const char* const kPlottedPhasesNote = "phases of the lines within 60 dB of the strongest";
+
+std::vector<double> PlottedPhases(const TSpectrumRecord& r, bool Decibel) {
+  double top = 0;
+  for (float v : r.Level) top = std::max(top, static_cast<double>(v));
+  if (Decibel && !r.Level.empty()) top = *std::max_element(r.Level.begin(), r.Level.end());
+  std::vector<double> y(r.Phase.size(), std::numeric_limits<double>::quiet_NaN());
+  for (size_t k = 0; k < y.size() && k < r.Level.size(); ++k) {
+    const bool solid =
+        Decibel ? r.Level[k] >= top - 60 : r.Level[k] > 0 && r.Level[k] >= 1e-3 * top;
+    if (solid) y[k] = r.Phase[k];
+  }
+  return y;
 }
 
 std::vector<int> StrongestLines(const std::vector<float>& Level, int Count) {

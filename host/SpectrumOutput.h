@@ -88,6 +88,12 @@ TSpectrumRecord Analyse(TAmpltAnalysis& Analysis, const TSpectrumSettings& Setti
 
 enum TOutputFormat { ofTable, ofCsv, ofJson };
 
+// The phases of r worth plotting: those of lines within 60 dB of the
+// strongest (Decibel: the levels are in dB); the others, whose phase is that
+// of noise, are NaN (a plot leaves them out).
+std::vector<double> PlottedPhases(const TSpectrumRecord& r, bool Decibel);
+extern const char* const kPlottedPhasesNote;
+
 // Indices of the Count strongest local maxima of Level, strongest first.
 std::vector<int> StrongestLines(const std::vector<float>& Level, int Count);
 

@@ -428,6 +428,12 @@ TEST_F(SpectrumOutputTest, PlotsAreWellFormedSvgWithATracePerRecord) {
       EXPECT_NE(text.find(std::string(">") + c.YLabel + "</text>"), std::string::npos) << c.YLabel;
     std::filesystem::remove(svg);
   }
+  // A phase plot shows the phases of the four tones of the demo, not those
+  // of lines holding nothing but rounding noise.
+  int dots = 0;
+  ASSERT_EQ(Run("spectrum --demo --type phase --plot " + Path("p.svg")), 0);
+  ASSERT_TRUE(WellFormed(Contents(Path("p.svg")), "<circle", dots));
+  EXPECT_EQ(dots, 4);
   int bands = 0;
   Run("monitor " + example + " --warning 0.76 --alarm 0.775 --plot " + Path("m.svg"));
   ASSERT_TRUE(WellFormed(Contents(Path("m.svg")), "<rect class=\"band\"", bands));
