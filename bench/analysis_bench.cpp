@@ -38,6 +38,34 @@ BENCHMARK(BM_AnalyzeDataHanning)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
 
+// The same run as the host makes it: line 0 the mean, a record a little
+// shorter than the point (its own window and correction), the phase by
+// quadrant. The difference to BM_AnalyzeDataHanning is what they cost.
+void BM_AnalyzeDataHanningAsShown(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  vandrel::TSpectrumPoint point(nullptr);
+  point.SetLength(n);
+  point.SetSampleTime(1.0f);
+  FillNoise(point.TimeSignal()->Data(), n);
+  vandrel::TFFTAnalysis analysis(nullptr);
+  analysis.SetMPoint(&point);
+  analysis.SetTimeWindow(vandrel::wtHanning);
+  analysis.SetDCLine(true);
+  analysis.SetRecordLength(n - n / 16);
+  analysis.SetFourQuadrantPhase(state.range(1) != 0);
+  for (auto _ : state) {
+    analysis.AnalyzeData();
+    benchmark::DoNotOptimize(point.Spectrum()->Amplt());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_AnalyzeDataHanningAsShown)
+    ->Args({1 << 12, 0})
+    ->Args({1 << 16, 0})
+    ->Args({1 << 20, 0})
+    ->Args({1 << 16, 1})
+    ->Unit(benchmark::kMicrosecond);
+
 // The least a Hanning amplitude spectrum costs with the same transform.
 void BM_MinimalPipelineHanning(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -207,15 +207,18 @@ int RunSetup(const std::vector<std::string>& Args) {
   // The components linked to the point, in the form's order: filters first,
   // then the analyses; collections run their members themselves.
   std::vector<std::unique_ptr<TRecordFilter>> filters;
+  std::vector<std::pair<int64_t, int64_t>> ratios;  // each filter's up and down factors
   std::vector<TAnalysis*> analyses;
   std::vector<TAmpltAnalysis*> spectra;
   std::vector<TSValueAnalysis*> values;
   for (int i = 0; i < setup.ComponentCount(); ++i) {
     TComponent* c = setup.Components(i);
     if (auto* f = dynamic_cast<TFIRFilterAnalysis*>(c)) {
-      if (f->MPoint() == point)
-        filters.push_back(std::make_unique<TRecordFilter>(
-            FilterOptionsOf(*f, StoredBand(text, f->Name())), *point, "run"));
+      if (f->MPoint() == point) {
+        const TFilterOptions o = FilterOptionsOf(*f, StoredBand(text, f->Name()));
+        filters.push_back(std::make_unique<TRecordFilter>(o, *point, "run"));
+        ratios.emplace_back(std::max(1, o.Up), std::max(1, o.Down));
+      }
     } else if (auto* an = dynamic_cast<TAnalysis*>(c)) {
       analyses.push_back(an);
       if (auto* s = dynamic_cast<TAmpltAnalysis*>(c); s && s->MPoint() == point)
@@ -251,13 +254,23 @@ int RunSetup(const std::vector<std::string>& Args) {
         SettingsOf(*s, point->SensorUnits().empty() ? "units" : point->SensorUnits(), source));
     if (spectra.size() > 1) settings.back().Source += " (" + s->Name() + ")";
     writers.push_back(std::make_unique<TSpectrumWriter>(settings.back(), output, setup.Lines()));
+    // Shown as `vandrel spectrum` shows it: line 0 the mean, dB by the host.
+    ShowWith(*s);
   }
   TPlot plot;
   if (!spectra.empty()) {
-    plot.Title = "Spectrum of " + source;
-    plot.Subtitle = "window " + settings[0].Window + ", " + settings[0].Quantity + " level";
+    const TSpectrumSettings& s = settings[0];
+    plot.Title = (s.PhaseFirst ? "Phase spectrum of " : "Spectrum of ") + source;
+    plot.Subtitle = "window " + s.Window + ", " + s.Quantity + " level" +
+                    (s.DbReference.empty() ? "" : " in dB re " + s.DbReference) +
+                    "; 0 Hz: the mean of the record" +
+                    (s.PhaseFirst ? std::string("; ") + kPlottedPhasesNote : "");
     plot.XLabel = "frequency (Hz)";
-    plot.YLabel = "level (" + settings[0].LevelUnit + ")";
+    plot.Markers = s.PhaseFirst;  // a dot on each line whose phase is shown
+    plot.YLabel = s.PhaseFirst ? "phase (degrees, " +
+                                     std::string(s.FourQuadrant ? "four-quadrant, -180 to 180)"
+                                                                : "arctan(im/re), -90 to 90)")
+                               : "level (" + s.LevelUnit + ")";
   }
   const bool progress = last - first >= 9 && isatty(fileno(stderr)) == 1;
   int failed = 0, red = 0;
@@ -282,30 +295,54 @@ int RunSetup(const std::vector<std::string>& Args) {
       point->SetSampleTime(reader.PlayedSpan());
       std::copy(scratch.begin(), scratch.end(), point->TimeSignal()->Data());
     }
-    for (auto& f : filters) f->Process();
-    for (TAnalysis* an : analyses) an->AnalyzeData();
+    // A record holding NaN or infinity is a sensor fault: it is neither
+    // filtered nor analysed nor graded.
+    const std::string fault = SampleFault(point->TimeSignal()->Data(), n);
+    if (!fault.empty()) {
+      if (progress) std::fputc('\n', stderr);
+      std::fprintf(stderr, "vandrel run: record %d: fault: %s\n", k, fault.c_str());
+      ++failed;
+      if (spectra.empty() && output == ofTable)
+        std::printf("# record %d: fault: %s\n", k, fault.c_str());
+    }
+    // Resampling filters change the record's own count in proportion.
+    int64_t samples = n;
+    if (fault.empty())
+      for (size_t i = 0; i < filters.size(); ++i) {
+        filters[i]->Process();
+        samples = samples / ratios[i].second * ratios[i].first;
+      }
+    if (fault.empty()) {
+      for (TAmpltAnalysis* s : spectra) s->SetRecordLength(static_cast<int32_t>(samples));
+      for (TAnalysis* an : analyses) an->AnalyzeData();
+    }
     for (size_t i = 0; i < spectra.size(); ++i) {
-      const TSpectrum& s = *point->Spectrum();
-      TSpectrumRecord r;
-      r.Record = k;
-      r.Padded = point->Length();
-      r.Samples = std::min(n, r.Padded);
-      r.Span = reader.PlayedSpan();
-      r.SampleRate = r.Span > 0 ? r.Samples / r.Span : 0;
-      r.LineSpacing = point->SampleTime() > 0 ? 1 / point->SampleTime() : 0;
-      r.Level.assign(s.Amplt(), s.Amplt() + s.Length());
-      r.Phase.assign(s.Phase(), s.Phase() + s.Length());
+      TSpectrumRecord r =
+          RecordFacts(*spectra[i]->MPoint(), k, static_cast<int32_t>(samples), reader.PlayedSpan());
+      if (!fault.empty()) {
+        r.Faulty = true;
+        r.Fault = fault;
+      }
+      TakeSpectrum(*spectra[i], settings[i], r);
+      if (r.Faulty && fault.empty()) {
+        std::fprintf(stderr, "vandrel run: record %d: fault: %s\n", k, r.Fault.c_str());
+        ++failed;
+      }
       writers[i]->Write(r);
       if (i == 0 && !setup.Plot().empty()) {
         TPlotSeries series;
-        series.Label = "record " + std::to_string(k);
-        for (size_t j = 0; j < r.Level.size(); ++j) {
+        series.Label = "record " + std::to_string(k) + (r.Faulty ? " (fault)" : "");
+        const std::vector<double> y = settings[0].PhaseFirst
+                                          ? PlottedPhases(r, settings[0].Decibel)
+                                          : std::vector<double>(r.Level.begin(), r.Level.end());
+        for (size_t j = 0; j < y.size(); ++j) {
           series.X.push_back(j * r.LineSpacing);
-          series.Y.push_back(r.Level[j]);
+          series.Y.push_back(y[j]);
         }
         plot.Series.push_back(std::move(series));
       }
     }
+    if (!fault.empty()) continue;
     if (!values.empty() && output == ofTable) {
       std::printf("# record %d:", k);
       for (TSValueAnalysis* v : values) std::printf(" %s %g", v->Name().c_str(), v->Value());

@@ -52,7 +52,8 @@ struct TSpectrumOptions {
   TAveraging Averaging = avNone;
   int Decay = 5;
   bool DCDump = false;
-  TFilterOptions Filter;  // filters the signal before the analysis
+  bool FourQuadrant = false;  // phases by quadrant rather than arctan(im/re)
+  TFilterOptions Filter;      // filters the signal before the analysis
 };
 
 // The names scipy and most textbooks use for the same windows.
@@ -84,9 +85,14 @@ TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
       format(fmCsv);
     else if (a.Is("--json"))
       format(fmJson);
-    else if (a.Is("--plot"))
+    else if (a.Is("--plot")) {
       o.Plot = a.Value();
-    else if (a.Is("--waterfall"))
+      CheckPlotName(o.Plot);
+    } else if (a.Is("--phase")) {
+      const int convention =
+          ParseEnumOption("phase convention", a.Value(), {"--arctan", "--four-quadrant"});
+      o.FourQuadrant = convention == 1;
+    } else if (a.Is("--waterfall"))
       o.Waterfall = true;
     else if (a.Is("--fmax")) {
       o.PlotMax = ParseFloatOption("highest frequency", a.Value());
@@ -105,9 +111,12 @@ TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
     else if (a.Is("--type"))
       o.Type = static_cast<TSpectrumType>(
           ParseEnumOption("spectrum type", a.Value(), SpectrumTypeNames()));
-    else if (a.Is("--scale"))
+    else if (a.Is("--scale")) {
       o.Scale = ParseFloatOption("scale factor", a.Value());
-    else if (a.Is("--averaging"))
+      // A negative factor gives negative amplitudes, which have no level in
+      // dB and read as no amplitude at all on a plot.
+      if (o.Scale < 0) throw EUsageError("invalid scale factor (a number not below 0)");
+    } else if (a.Is("--averaging"))
       o.Averaging =
           static_cast<TAveraging>(ParseEnumOption("averaging", a.Value(), AveragingNames()));
     else if (a.Is("--decay"))
@@ -176,6 +185,10 @@ void Configure(TFFTAnalysis& Analysis, const TSpectrumOptions& o) {
   Analysis.SetAveraging(o.Averaging);
   Analysis.SetExpDecay(o.Decay);
   Analysis.SetDCDump(o.DCDump);
+  Analysis.SetFourQuadrantPhase(o.FourQuadrant);
+  // Line 0 shows the mean of the record, not the mean folded with the term
+  // at half the sampling rate.
+  Analysis.SetDCLine(true);
 }
 
 TSpectrumSettings Settings(const TSpectrumOptions& o, const std::string& Source) {
@@ -186,53 +199,49 @@ TSpectrumSettings Settings(const TSpectrumOptions& o, const std::string& Source)
   return s;
 }
 
-// The point's spectrum with the facts a reader needs to use it. Samples and
-// Span are the signal's own (Span 0: derive it from the point); the point
-// holds the signal zero-padded to a power of two.
-TSpectrumRecord Take(const TSpectrumPoint& Point, int Record, int32_t Samples, double Span) {
-  TSpectrumRecord r;
-  const TSpectrum& s = *Point.Spectrum();
-  r.Record = Record;
-  r.Padded = Point.Length();
-  r.Samples = Samples > 0 && Samples <= r.Padded ? Samples : r.Padded;
-  const double span = Point.SampleTime();
-  r.Span = Span > 0 ? Span : span > 0 ? span * r.Samples / r.Padded : 0;
-  r.SampleRate = r.Span > 0 ? r.Samples / r.Span : 0;
-  r.LineSpacing = span > 0 ? 1 / span : 0;
-  r.Level.assign(s.Amplt(), s.Amplt() + s.Length());
-  r.Phase.assign(s.Phase(), s.Phase() + s.Length());
-  return r;
-}
-
 // Collects what the plot shows; records are added as they are analysed.
 class TSpectrumPlot {
  public:
   TSpectrumPlot(const TSpectrumOptions& o, const TSpectrumSettings& s) : FOptions(o) {
-    FPlot.Title = "Spectrum of " + s.Source;
+    FPlot.Title = (s.PhaseFirst ? "Phase spectrum of " : "Spectrum of ") + s.Source;
     FPlot.Subtitle = "window " + s.Window + ", " + s.Quantity + " level" +
-                     (s.DbReference.empty() ? "" : ", dB re " + s.DbReference);
+                     (s.DbReference.empty() ? "" : " in dB re " + s.DbReference) +
+                     "; 0 Hz: the mean of the record" +
+                     (s.PhaseFirst ? std::string("; ") + kPlottedPhasesNote : "");
     FPlot.XLabel = "frequency (Hz)";
-    FPlot.YLabel = "level (" + s.LevelUnit + ")";
+    FPlot.YLabel = s.PhaseFirst ? "phase (degrees, " +
+                                      std::string(s.FourQuadrant ? "four-quadrant, -180 to 180)"
+                                                                 : "arctan(im/re), -90 to 90)")
+                                : "level (" + s.LevelUnit + ")";
     FPlot.Waterfall = o.Waterfall;
+    FPlot.Markers = s.PhaseFirst;  // a dot on each line whose phase is shown
+    FPhase = s.PhaseFirst;
   }
   void Add(const TSpectrumRecord& r) {
     TPlotSeries series;
     series.Label = FOptions.Demo ? "demo" : "record " + std::to_string(r.Record);
+    if (r.Faulty) series.Label += " (fault)";
     size_t n = r.Level.size();
     if (FOptions.PlotMax > 0 && r.LineSpacing > 0)
       n = std::min(n, static_cast<size_t>(FOptions.PlotMax / r.LineSpacing) + 1);
     series.X.resize(n);
     for (size_t k = 0; k < n; ++k) series.X[k] = k * r.LineSpacing;
-    series.Y.assign(r.Level.begin(), r.Level.begin() + static_cast<std::ptrdiff_t>(n));
+    if (FPhase) {
+      const std::vector<double> y = PlottedPhases(r, FOptions.Logarithmic);
+      series.Y.assign(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(n));
+    } else {
+      series.Y.assign(r.Level.begin(), r.Level.begin() + static_cast<std::ptrdiff_t>(n));
+    }
     FPlot.Series.push_back(std::move(series));
-    FLast = r;
+    if (!r.Faulty) FLast = r, FLastSeries = FPlot.Series.size() - 1;
   }
   void Write() {
     if (FPlot.Series.empty()) return;
     // The strongest lines of the last record are named on the plot, those
-    // that stand out: within 40 dB of the strongest, or above 2 % of it.
+    // that stand out: within 40 dB of the strongest, or above 2 % of it; a
+    // phase plot names their phase.
     const std::vector<float>& level = FLast.Level;
-    const size_t shown = std::min(level.size(), FPlot.Series.back().X.size());
+    const size_t shown = std::min(level.size(), FPlot.Series[FLastSeries].X.size());
     std::vector<float> visible(level.begin(), level.begin() + static_cast<std::ptrdiff_t>(shown));
     const std::vector<int> strongest = StrongestLines(visible, 5);
     for (int k : strongest) {
@@ -240,8 +249,10 @@ class TSpectrumPlot {
       const bool stands = FOptions.Logarithmic ? visible[k] >= top - 40 : visible[k] >= 0.02 * top;
       if (!stands) continue;
       char text[96];
-      std::snprintf(text, sizeof text, "%.4g Hz: %.4g", k * FLast.LineSpacing, visible[k]);
-      FPlot.Notes.push_back({k * FLast.LineSpacing, visible[k], text});
+      const double y = FPhase ? FLast.Phase[k] : visible[k];
+      std::snprintf(text, sizeof text, FPhase ? "%.4g Hz: %.4g deg" : "%.4g Hz: %.4g",
+                    k * FLast.LineSpacing, y);
+      FPlot.Notes.push_back({k * FLast.LineSpacing, y, text});
     }
     if (FPlot.Waterfall && FPlot.Series.size() > 1) {
       FPlot.Subtitle += "; records lifted one above the other, the scale is that of record " +
@@ -255,6 +266,8 @@ class TSpectrumPlot {
   const TSpectrumOptions& FOptions;
   TPlot FPlot;
   TSpectrumRecord FLast;
+  size_t FLastSeries = 0;
+  bool FPhase = false;
 };
 
 bool ProgressWanted(int Records) {
@@ -285,6 +298,7 @@ int RunFile(const TSpectrumOptions& o) {
 
   TFFTAnalysis analysis(nullptr);
   Configure(analysis, o);
+  ShowWith(analysis);
   analysis.SetMPoint(&point);
   TRecordFilter filter(o.Filter, point, "spectrum");
   const TSpectrumSettings settings = Settings(o, o.File);
@@ -320,14 +334,21 @@ int RunFile(const TSpectrumOptions& o) {
                    k);
       ++failed;
     }
-    filter.Process();
-    analysis.AnalyzeData();
+    // A record holding NaN or infinity is a sensor fault: it is neither
+    // filtered (the filter's state runs on into the next record) nor analysed.
+    int32_t samples = reader.PlayedCount();
+    const bool faulty = !SampleFault(point.TimeSignal()->Data(), samples).empty();
+    if (!faulty) filter.Process();
     // Without resampling the record's own count is known; a filter that
     // resamples changes it in proportion.
-    int32_t samples = reader.PlayedCount();
-    if (o.Filter.Given && (o.Filter.Up != 1 || o.Filter.Down != 1))
+    if (!faulty && o.Filter.Given && (o.Filter.Up != 1 || o.Filter.Down != 1))
       samples = static_cast<int32_t>(int64_t{samples} / o.Filter.Down * o.Filter.Up);
-    const TSpectrumRecord r = Take(point, k, samples, reader.PlayedSpan());
+    const TSpectrumRecord r = Analyse(analysis, settings, k, samples, reader.PlayedSpan());
+    if (r.Faulty) {
+      if (progress) std::fputc('\n', stderr);
+      std::fprintf(stderr, "vandrel spectrum: record %d: fault: %s\n", k, r.Fault.c_str());
+      ++failed;
+    }
     out.Write(r);
     if (!o.Plot.empty()) plot.Add(r);
   }
@@ -356,8 +377,8 @@ int RunSpectrum(const std::vector<std::string>& Args) {
   filter.Process();
   TFFTAnalysis analysis(nullptr);
   Configure(analysis, o);
+  ShowWith(analysis);
   analysis.SetMPoint(&point);
-  analysis.AnalyzeData();
   std::string source = "demo (";
   for (const TTone& t : kDemoTones) {
     char tone[64];
@@ -376,7 +397,7 @@ int RunSpectrum(const std::vector<std::string>& Args) {
   int32_t samples = kDemoSamples;
   if (o.Filter.Given)
     samples = static_cast<int32_t>(int64_t{samples} / o.Filter.Down * o.Filter.Up);
-  const TSpectrumRecord r = Take(point, 1, samples, 1.0);
+  const TSpectrumRecord r = Analyse(analysis, settings, 1, samples, 1.0);
   out.Write(r);
   out.Finish();
   if (!o.Plot.empty()) {
@@ -468,15 +489,17 @@ extern const TCommand SpectrumCommand = {
     "                    bartlet, blackman, exponent; also hann, bartlett, boxcar\n"
     "  --type NAME       normal: peak amplitude (default); rms: amplitude/sqrt(2);\n"
     "                    power: squared peak amplitude; phase: the lines' phase in\n"
-    "                    degrees beside their amplitude. The phase is arctan(im/re)\n"
-    "                    of the line's Fourier term, from -90 to +90 degrees (90\n"
-    "                    where the real part is 0): the sign of the real part is\n"
-    "                    not kept, so x and -x show the same phase; a cosine\n"
-    "                    reads 0, a sine +90 or -90. real and imaginary are not\n"
-    "                    available.\n"
-    "  --scale F         multiply every amplitude by F (default 1)\n"
-    "  --db MODE         off (default), absolute (0 dB at the strongest line),\n"
-    "                    relative (dB re 1 unit)\n"
+    "                    degrees beside their amplitude. real and imaginary are\n"
+    "                    not available.\n"
+    "  --phase NAME      arctan (default): arctan(im/re) of the line's Fourier\n"
+    "                    term, -90 to +90 degrees (90 where the real part is 0),\n"
+    "                    so x and -x show the same phase; four-quadrant: the\n"
+    "                    angle from -180 to 180 degrees that numpy.angle gives for\n"
+    "                    numpy.fft.rfft of the windowed record (a cosine reads 0,\n"
+    "                    a sine -90)\n"
+    "  --scale F         multiply every amplitude by F (default 1; not below 0)\n"
+    "  --db MODE         off (default), absolute (dB re strongest line: it reads 0),\n"
+    "                    relative (dB re 1 unit; for power dB re 1 unit^2)\n"
     "  --span DB         60, 90, 120 (default) or 150: decibels shown below the reference\n"
     "  --averaging NAME  none (default), infinitelinear, infiniteexponential\n"
     "  --decay N         weight of the exponential average (default 5)\n"
@@ -484,23 +507,35 @@ extern const TCommand SpectrumCommand = {
     "  --lines K         how many lines to print (default 8)\n"
     "  --units TEXT      the sensor's unit (default mm/s for the demo, else units)\n"
     "  --csv             the whole spectrum as CSV: one header row\n"
-    "                    record,frequency_hz,level,unit,phase_deg, one row per line\n"
+    "                    record,frequency_hz,level,unit,phase_deg,phase_convention,\n"
+    "                    note, one row per line (note: mean on line 0; fault: ...\n"
+    "                    on the one row of a faulty record)\n"
     "  --json            the whole spectrum as JSON, the header facts as fields\n"
     "  --plot FILE.svg   also draw the spectrum as an SVG plot, the strongest lines\n"
-    "                    named; several records overlaid\n"
+    "                    named; several records overlaid; with --type phase the\n"
+    "                    phases in degrees\n"
     "  --waterfall       in the plot, lift each record above the one before\n"
     "  --fmax HZ         plot the lines up to HZ only\n"
     "\n"
-    "Records that are not a power of two long are zero-padded at their own sample\n"
-    "rate: the line spacing is sample rate / padded length. The window spans the\n"
-    "padded length, so the zeros lower the levels (by about samples / padded\n"
-    "length for the rectangular window).\n"
+    "What the numbers mean: a sinusoid of amplitude A on a line reads A (normal),\n"
+    "A/sqrt(2) (rms) or A^2 (power), whatever the window; between two lines it\n"
+    "reads less by the window's scalloping loss. dB values are 20 log10 of an\n"
+    "amplitude ratio and 10 log10 of a power ratio, each naming its reference\n"
+    "(9 (mm/s)^2 is 9.54 dB re 1 (mm/s)^2). Line 0 (0 Hz) is the mean of the\n"
+    "record (window-weighted): a constant c reads |c| (normal, rms) or c^2\n"
+    "(power); the term at half the sampling rate is not shown. A record that is\n"
+    "not a power of two long is windowed over its own samples and then zero-\n"
+    "padded at its own sample rate to the next power of two, the levels\n"
+    "corrected for the padding: the line spacing is sample rate / padded length.\n"
+    "A record holding NaN or infinity is reported as a fault (a sensor fault) and\n"
+    "not analysed.\n"
     "\n"
     "Filtering before the analysis (the filter runs on from record to record):\n"
     "  --filter NAME       lowpass, highpass, bandpass, bandstop\n" VANDREL_FILTER_OPTIONS_HELP
     "\n"
     "exit codes: 0 success, 1 usage, 2 input/output (also a damaged recording,\n"
-    "whose readable records are still shown), 3 a record could not be played\n",
+    "whose readable records are still shown), 3 a record could not be played or\n"
+    "is a fault\n",
     CheckSpectrum,
     RunSpectrum,
 };

@@ -1,12 +1,14 @@
 #include "SvgPlot.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
+#include "Command.h"
 #include "vandrel/platform/Exceptions.h"
 
 namespace vandrel::host {
@@ -88,7 +90,17 @@ struct TRange {
 
 }  // namespace
 
+void CheckPlotName(const std::string& File) {
+  std::string tail = File.size() >= 4 ? File.substr(File.size() - 4) : File;
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const size_t slash = File.find_last_of('/');
+  const std::string base = slash == std::string::npos ? File : File.substr(slash + 1);
+  if (tail != ".svg" || base.size() <= 4)
+    throw EUsageError("the plot '" + File + "' is not named FILE.svg (plots are written as SVG)");
+}
+
 void WritePlotSvg(const TPlot& Plot, const std::string& File) {
+  CheckPlotName(File);
   TRange xr, yr;
   for (const TPlotSeries& s : Plot.Series) {
     for (double x : s.X) xr.Add(x);

@@ -35,10 +35,15 @@ struct TPlot {
   bool IntegerX = false;   // x ticks at whole numbers only (record numbers)
 };
 
-// Writes Plot to File. Each series becomes one <polyline class="trace">;
-// a series with more points than the plot has pixels is drawn as its
-// envelope (the smallest and largest value in each pixel column), so that
-// no peak is lost. Raises EInOutError when File cannot be written.
+// Refuses, as a usage error, a plot file whose name does not end in ".svg"
+// (in any letter case): a plot is written as SVG only, and a name such as
+// x.png would hold SVG under a name that promises a picture of another kind.
+void CheckPlotName(const std::string& File);
+
+// Writes Plot to File (checked by CheckPlotName first). Each series becomes one <polyline
+// class="trace">; a series with more points than the plot has pixels is drawn as its envelope (the
+// smallest and largest value in each pixel column), so that no peak is lost. Raises EInOutError
+// when File cannot be written.
 void WritePlotSvg(const TPlot& Plot, const std::string& File);
 
 }  // namespace vandrel::host

@@ -1,7 +1,9 @@
 #include "vandrel/SignalAnalysis/AmpltAnalysis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "../Dsp/DspCommon.h"
 #include "Links.h"
@@ -19,6 +21,39 @@ std::unique_ptr<float[]> WorkBuffer(size_t count) {
 }
 
 using dsp_detail::IsPowerOfTwo;
+
+// Whether WindowScale's factor is the reciprocal of the window's mean weight,
+// and so the correction that a record filling the point needs.
+bool CorrectsByMeanWeight(TTimeWindow Window) {
+  return Window == wtHanning || Window == wtHamming || Window == wtFlatTop || Window == wtBartlet ||
+         Window == wtBlackman;
+}
+
+// The sum of the weights WindowSignal gives N samples, as the samples carry
+// them (rounded to singles).
+double WindowWeightSum(TTimeWindow Window, int32_t N) {
+  if (Window < wtHanning || Window > wtExponent) return N;
+  auto ones = WorkBuffer(static_cast<size_t>(N));
+  std::fill(ones.get(), ones.get() + N, 1.0f);
+  WindowSignal(Window, N, ones.get());
+  double sum = 0;
+  for (int32_t i = 0; i < N; ++i) sum += ones[i];
+  return sum;
+}
+
+// The four-quadrant angle in degrees of each line of the packed transform in
+// Buffer (one-based: line 0's real terms in elements 1 and 2, line k's in
+// 2k + 1 and 2k + 2). The transform's kernel is exp(+2 pi i jk/N); the angle
+// is taken for exp(-2 pi i jk/N), numpy's, whose imaginary part is the
+// negated one.
+void FourQuadrantPhases(int32_t Lines, const float* Buffer, float* Phase) {
+  constexpr double kDegrees = 180 / std::numbers::pi;
+  Phase[0] = Buffer[1] < 0 ? 180.0f : 0.0f;
+  for (int32_t k = 1; k < Lines; ++k) {
+    const double re = Buffer[2 * k + 1], im = -static_cast<double>(Buffer[2 * k + 2]);
+    Phase[k] = static_cast<float>(std::atan2(im, re) * kDegrees);
+  }
+}
 
 }  // namespace
 
@@ -50,6 +85,10 @@ const TClassInfo& TFFTAnalysis::StaticClassInfo() {
                        std::optional(avNone)),
           Property("ExponentialDecay", &C::ExponentialDecay, &C::SetExpDecay,
                    std::optional<int32_t>(5)),
+          // Not stored while off, so that forms without them read as before.
+          Property("DCLine", &C::DCLine, &C::SetDCLine, std::optional(false)),
+          Property("FourQuadrantPhase", &C::FourQuadrantPhase, &C::SetFourQuadrantPhase,
+                   std::optional(false)),
       });
   return Info;
 }
@@ -143,6 +182,21 @@ void TAmpltAnalysis::SetAveragedSpectrum(uint32_t Value) {
   FDirty = true;
 }
 
+void TAmpltAnalysis::SetRecordLength(int32_t Value) {
+  FRecordLength = Value < 0 ? 0 : Value;
+  FDirty = true;
+}
+
+void TAmpltAnalysis::SetDCLine(bool Value) {
+  FDCLine = Value;
+  FDirty = true;
+}
+
+void TAmpltAnalysis::SetFourQuadrantPhase(bool Value) {
+  FFourQuadrantPhase = Value;
+  FDirty = true;
+}
+
 void TAmpltAnalysis::AnalyzeData() {
   if (FMPoint == nullptr || !FActive || !FMPoint->Active()) return;
   TTImeSignal& signal = *FMPoint->TimeSignal();
@@ -156,14 +210,46 @@ void TAmpltAnalysis::AnalyzeData() {
   if (!IsPowerOfTwo(lines) || n < 2 * lines) return;
 
   const float* samples = signal.Data();
-  const float mean = MeanValue(n, samples);
+  // The record's own samples; the rest of the buffer is padding.
+  const int32_t own = FRecordLength > 0 ? std::min(FRecordLength, n) : n;
+  const float mean = MeanValue(own, samples);
   auto work = WorkBuffer(static_cast<size_t>(n) + 5);
   float* buffer = work.get();
-  CopyDataAll(n, samples, buffer);
-  if (FDCDump) RemoveDC(n, mean, buffer);
-  WindowSignal(FWindow, n, buffer);
+  CopyDataAll(own, samples, buffer);
+  if (own < n) SetToZero(n - own, buffer + own);
+  if (FDCDump) RemoveDC(own, mean, buffer);
+  WindowSignal(FWindow, own, buffer);
   PrepareFour1Data(n, buffer, buffer);
   FFTReal(buffer, lines, 1);
+
+  // The window's correction: its own factor for a record that fills the
+  // point (and always without RecordLength), else N over the sum of the
+  // weights the record's samples carry.
+  const bool ownCorrection =
+      FRecordLength > 0 &&
+      (own < n || (FWindow != wtRectangular && !CorrectsByMeanWeight(FWindow)));
+  if ((ownCorrection || FDCLine) && (FWeightSumLength != own || FWeightSumWindow != FWindow)) {
+    FWeightSum = WindowWeightSum(FWindow, own);
+    FWeightSumLength = own;
+    FWeightSumWindow = FWindow;
+  }
+  const double weights = ownCorrection || FDCLine ? FWeightSum : 0.0;
+  const float correction = ownCorrection && weights > 0 ? static_cast<float>(n / weights) : 1.0f;
+  auto correct = [&](float* a) {
+    if (ownCorrection)
+      Scale(lines, correction, a);
+    else
+      WindowScale(lines, FWindow, a);
+  };
+  // Line 0 as the window-weighted mean, and the phases by quadrant.
+  auto replace = [&](float* a, float* p) {
+    if (FFourQuadrantPhase) FourQuadrantPhases(lines, buffer, p);
+    if (FDCLine) {
+      a[0] = weights > 0 ? static_cast<float>(std::fabs(static_cast<double>(buffer[1])) / weights)
+                         : 0.0f;
+      if (!FFourQuadrantPhase) p[0] = 0;
+    }
+  };
 
   float* amplt = spectrum.Amplt();
   float* phase = spectrum.Phase();
@@ -172,7 +258,8 @@ void TAmpltAnalysis::AnalyzeData() {
     FAverage.clear();
     ArrangeFour1Data(lines, buffer, amplt, phase);
     AmpltSpectrum(lines, amplt, phase);
-    WindowScale(lines, FWindow, amplt);
+    correct(amplt);
+    replace(amplt, phase);
   } else {
     auto newAmplt = WorkBuffer(static_cast<size_t>(lines) + 1);
     auto newPhase = WorkBuffer(static_cast<size_t>(lines) + 1);
@@ -180,7 +267,8 @@ void TAmpltAnalysis::AnalyzeData() {
     float* p = newPhase.get();
     ArrangeFour1Data(lines, buffer, a, p);
     AmpltSpectrum(lines, a, p);
-    WindowScale(lines, FWindow, a);
+    correct(a);
+    replace(a, p);
     const size_t count = static_cast<size_t>(lines);
     if (FAverage.size() != count) {
       // No unscaled average under way (first run, or the count was set by the
@@ -205,16 +293,20 @@ void TAmpltAnalysis::AnalyzeData() {
   }
 
   Scale(lines, FScaleFactor, amplt);
-  if (FSpectrumType == atRMS)
+  if (FSpectrumType == atRMS) {
+    // A constant's RMS is the constant: the mean keeps its value.
+    const float dc = amplt[0];
     AmpltToRms(lines, amplt);
-  else if (FSpectrumType == atPower)
+    if (FDCLine) amplt[0] = dc;
+  } else if (FSpectrumType == atPower) {
     AmpltToPower(lines, amplt);
+  }
   work.reset();
 
   float value = 0;
-  FindMaxA(n, samples, value);
+  FindMaxA(own, samples, value);
   signal.SetMaxValue(value);
-  FindMinA(n, samples, value);
+  FindMinA(own, samples, value);
   signal.SetMinValue(value);
   FindMaxA(lines, amplt, value);
   spectrum.SetMaxValue(value);

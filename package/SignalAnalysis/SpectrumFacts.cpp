@@ -1,7 +1,9 @@
 #include "vandrel/SignalAnalysis/SpectrumFacts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -86,15 +88,16 @@ const char* const kWindowWords[] = {"rectangular", "Hanning",  "Hamming",    "fl
 const char* const kQuantityWords[] = {"peak", "RMS", "power", "density"};
 
 // What a line contributes to a band's mean square before the window's noise
-// bandwidth is divided out.
-double LineMeanSquare(TSpectrumQuantity Quantity, double Value) {
+// bandwidth is divided out. A line of one real term (half the sampling rate)
+// holds its amplitude as the RMS, and its power as the mean square.
+double LineMeanSquare(TSpectrumQuantity Quantity, double Value, bool RealTerm) {
   switch (Quantity) {
     case sqPeak:
-      return Value * Value / 2;
+      return RealTerm ? Value * Value : Value * Value / 2;
     case sqRMS:
       return Value * Value;
     case sqPower:
-      return Value / 2;
+      return RealTerm ? Value : Value / 2;
     case sqDensity:
       return Value;
   }
@@ -151,7 +154,18 @@ TSpectrumFacts DescribeSpectrum(const TAmpltAnalysis& Analysis) {
     f.Lines = point->Spectrum()->Length();
     if (point->SampleTime() > 0) f.LineSpacing = 1.0 / static_cast<double>(point->SampleTime());
   }
-  f.Window = WindowFactsOf(Analysis.Window(), f.SegmentLength);
+  // A record shorter than the point is windowed over its own samples: the
+  // window's noise bandwidth spans more of the padded transform's lines.
+  const int32_t own = Analysis.RecordLength() > 0 && Analysis.RecordLength() < f.SegmentLength
+                          ? Analysis.RecordLength()
+                          : f.SegmentLength;
+  f.Window = WindowFactsOf(Analysis.Window(), own);
+  if (own > 0 && own < f.SegmentLength)
+    f.Window.NoiseBandwidthLines *= static_cast<double>(f.SegmentLength) / own;
+  // With a record length the analysis corrects by the weights' own sum.
+  if (Analysis.RecordLength() > 0 && (own < f.SegmentLength || f.Window.Window == wtExponent) &&
+      f.Window.CoherentGain > 0)
+    f.Window.AmplitudeCorrection = f.SegmentLength / (f.Window.CoherentGain * own);
   f.NoiseBandwidthHz = f.Window.NoiseBandwidthLines * f.LineSpacing;
   return f;
 }
@@ -168,9 +182,14 @@ double BandMeanSquare(const TSpectrumFacts& Facts, const float* Lines, int32_t C
   if (first < 1) first = 1;
   if (last > Count - 1) last = Count - 1;
   if (first > last) return 0;
+  // A spectrum of SegmentLength / 2 + 1 lines ends on the line at half the
+  // sampling rate (the Welch analysis's); the spectrum analysis's lines stop
+  // one line short of it.
+  const int64_t nyquist =
+      Facts.Lines == Facts.SegmentLength / 2 + 1 ? Facts.SegmentLength / 2 : int64_t{-1};
   double sum = 0;
   for (int32_t k = static_cast<int32_t>(first); k <= static_cast<int32_t>(last); ++k)
-    sum += LineMeanSquare(Facts.Quantity, Lines[k]);
+    sum += LineMeanSquare(Facts.Quantity, Lines[k], k == nyquist);
   if (Facts.Quantity == sqDensity) return sum * df;
   const double enbw = Facts.Window.NoiseBandwidthLines;
   return enbw > 0 ? sum / enbw : 0;
@@ -182,6 +201,32 @@ double BandRms(const TSpectrumFacts& Facts, const float* Lines, int32_t Count, d
   // A negative mean square comes only from negative power lines (a negative
   // ScaleFactor); it has no root.
   return std::sqrt(ms);
+}
+
+void LinesToDecibels(TSpectrumQuantity Quantity, float* Lines, int32_t Count, double Span,
+                     bool RelativeToStrongest) {
+  if (Lines == nullptr || Count <= 0) return;
+  const double factor = Quantity == sqPower || Quantity == sqDensity ? 10 : 20;
+  double strongest = 0;
+  for (int32_t k = 0; k < Count; ++k)
+    if (Lines[k] > strongest) strongest = Lines[k];
+  const double span = std::isfinite(Span) && Span > 0 ? Span : 120;
+  double reference = 1, floor = -span;
+  if (strongest > 0) {
+    if (RelativeToStrongest)
+      reference = strongest;
+    else
+      floor = factor * std::log10(strongest) - span;
+  }
+  for (int32_t k = 0; k < Count; ++k) {
+    const double x = Lines[k];
+    double level = std::numeric_limits<double>::quiet_NaN();  // no logarithm
+    if (x == 0)
+      level = floor;
+    else if (x > 0)
+      level = std::max(floor, factor * std::log10(x / reference));
+    Lines[k] = static_cast<float>(level);
+  }
 }
 
 void IntegrateSpectrum(const TSpectrumFacts& Facts, float* Lines, int32_t Count, int32_t Times,

@@ -213,16 +213,20 @@ void TWelchAnalysis::AnalyzeData() {
   const double density = s1 * s1 / (fs * s2);
   for (int32_t k = 0; k < lines; ++k) {
     const double ms = average[k];
+    // The lines at 0 Hz and at half the sampling rate hold a real term alone:
+    // a constant, or a cosine sampled at its peaks, of amplitude A has mean
+    // square A^2 there, not A^2 / 2.
+    const bool real = k == 0 || k == half;
     double v = 0;
     switch (FScaling) {
       case wsAmplitude:
-        v = std::sqrt(k == 0 ? ms : 2 * ms);
+        v = std::sqrt(real ? ms : 2 * ms);
         break;
       case wsRMS:
         v = std::sqrt(ms);
         break;
       case wsPower:
-        v = k == 0 ? ms : 2 * ms;
+        v = real ? ms : 2 * ms;
         break;
       case wsDensity:
         v = ms * density;

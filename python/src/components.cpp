@@ -623,6 +623,12 @@ collection went) raises ReferenceError when used.)doc");
         [](const WAmpltAnalysis& w, uint32_t v) { Self<TAmpltAnalysis>(w).SetAveragedSpectrum(v); },
         "Spectra in the running average; 0 restarts it.")
       .def_property(
+          "RecordLength",
+          [](const WAmpltAnalysis& w) { return Self<TAmpltAnalysis>(w).RecordLength(); },
+          [](const WAmpltAnalysis& w, int32_t v) { Self<TAmpltAnalysis>(w).SetRecordLength(v); },
+          "The record's own samples at the start of the point's signal (0: all of it); the "
+          "window spans them and the levels are corrected for the padding after them.")
+      .def_property(
           "AutoCalculate",
           [](const WAmpltAnalysis& w) { return Self<TAmpltAnalysis>(w).AutoCalculate(); },
           [](const WAmpltAnalysis& w, bool v) { Self<TAmpltAnalysis>(w).SetAutoCalculate(v); })

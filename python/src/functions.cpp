@@ -23,6 +23,7 @@
 #include "vandrel/SignalAnalysis/AmpltAnalysis.h"
 #include "vandrel/SignalAnalysis/FIRFilterAnalysis.h"
 #include "vandrel/SignalAnalysis/ScalarAnalysis.h"
+#include "vandrel/SignalAnalysis/SpectrumFacts.h"
 #include "vandrel/Storing.h"
 
 namespace vpy {
@@ -51,7 +52,7 @@ void CheckPositive(double Value, const char* Name) {
 // Spectrum
 
 py::tuple Spectrum(py::handle X, double Fs, int Window, int Kind, float Scale, int Db, int Span,
-                   int Averaging, int Decay, bool DcRemove) {
+                   int Averaging, int Decay, bool DcRemove, bool FourQuadrant) {
   Float32 x = AsFloat32(X, "x");
   if (x.ndim() != 1 && x.ndim() != 2)
     throw py::value_error("x must be one signal (1-D) or one signal per row (2-D)");
@@ -69,6 +70,8 @@ py::tuple Spectrum(py::handle X, double Fs, int Window, int Kind, float Scale, i
   if (Averaging < 0 || Averaging > vandrel::avInfiniteExponential)
     throw py::value_error("unknown averaging");
   if (Decay < 1) throw py::value_error("decay must be at least 1");
+  if (!(Scale >= 0) || !std::isfinite(Scale))
+    throw py::value_error("scale must be a finite number not below 0");
 
   const int32_t N = static_cast<int32_t>(std::bit_ceil(static_cast<uint64_t>(n)));
   const int32_t L = N / 2;
@@ -79,6 +82,11 @@ py::tuple Spectrum(py::handle X, double Fs, int Window, int Kind, float Scale, i
   Float32 levels = perRow ? Float32({rows, static_cast<py::ssize_t>(L)}) : Float32(L);
   Float32 phases = perRow ? Float32({rows, static_cast<py::ssize_t>(L)}) : Float32(L);
   const float* in = x.data();
+  // NaN or infinity in a signal is a sensor fault, never a spectrum.
+  for (py::ssize_t i = 0; i < rows * n; ++i)
+    if (!std::isfinite(in[i]))
+      throw py::value_error("x holds NaN or infinity (row " + std::to_string(i / n) + ", sample " +
+                            std::to_string(i % n) + "): a sensor fault has no spectrum");
   float* outLevels = levels.mutable_data();
   float* outPhases = phases.mutable_data();
   uint32_t averages = 0;
@@ -100,10 +108,20 @@ py::tuple Spectrum(py::handle X, double Fs, int Window, int Kind, float Scale, i
     analysis->SetAveraging(static_cast<vandrel::TAveraging>(Averaging));
     analysis->SetExpDecay(Decay);
     analysis->SetLogDBSpan(static_cast<vandrel::TLogDBSpan>(Span));
-    analysis->SetLogType(Db == 2 ? vandrel::ltRelative : vandrel::ltAbsolute);
-    // An averaging analysis leaves its lines linear; the levels are then
-    // converted once, after the last run.
-    analysis->SetLogarithmic(Db != 0 && Averaging == vandrel::avNone);
+    // Line 0 the mean, the record windowed over its own n samples before
+    // the padding, the phase by quadrant when asked; the lines stay linear
+    // and are converted to dB here (10 log10 for power).
+    analysis->SetDCLine(true);
+    analysis->SetRecordLength(static_cast<int32_t>(n));
+    analysis->SetFourQuadrantPhase(FourQuadrant);
+    analysis->SetLogarithmic(false);
+    static constexpr double kSpans[] = {60, 90, 120, 150};
+    const vandrel::TSpectrumQuantity quantity = Kind == vandrel::atPower ? vandrel::sqPower
+                                                : Kind == vandrel::atRMS ? vandrel::sqRMS
+                                                                         : vandrel::sqPeak;
+    auto toDB = [&](float* Lines) {
+      if (Db != 0) vandrel::LinesToDecibels(quantity, Lines, L, kSpans[Span], Db == 1);
+    };
     vandrel::TSpectrum* spectrum = point->Spectrum();
     for (py::ssize_t r = 0; r < rows; ++r) {
       float* data = signal->Data();
@@ -113,17 +131,13 @@ py::tuple Spectrum(py::handle X, double Fs, int Window, int Kind, float Scale, i
       if (L > 0 && perRow) {
         std::memcpy(outLevels + r * L, spectrum->Amplt(), L * sizeof(float));
         std::memcpy(outPhases + r * L, spectrum->Phase(), L * sizeof(float));
+        toDB(outLevels + r * L);
       }
     }
     if (L > 0 && !perRow) {
       std::memcpy(outLevels, spectrum->Amplt(), L * sizeof(float));
       std::memcpy(outPhases, spectrum->Phase(), L * sizeof(float));
-      if (Db != 0 && Averaging != vandrel::avNone) {
-        static constexpr float kSpans[] = {60, 90, 120, 150};
-        float max = 0;
-        vandrel::FindMaxA(L, outLevels, max);
-        vandrel::SpectrumToDB(L, outLevels, kSpans[Span], max, Db == 2 ? 1 : 0);
-      }
+      toDB(outLevels);
     }
     averages = Averaging == vandrel::avNone ? 1 : analysis->AveragedSpectrum();
   }
@@ -547,7 +561,7 @@ int AlarmLevel(float Value, float Warning, float Alarm) {
 void BindFunctions(py::module_& m) {
   using namespace pybind11::literals;
   m.def("_spectrum", &Spectrum, "x"_a, "fs"_a, "window"_a, "kind"_a, "scale"_a, "db"_a, "span"_a,
-        "averaging"_a, "decay"_a, "dc_remove"_a);
+        "averaging"_a, "decay"_a, "dc_remove"_a, "four_quadrant"_a = false);
   m.def("_rfft", &RealFft, "x"_a, "inverse"_a, "layout"_a, "scale"_a);
   m.def("_fir_design", &FirDesign, "kind"_a, "centre"_a, "bandwidth"_a, "transition1"_a,
         "transition2"_a, "attenuation"_a, "fs"_a);

@@ -63,6 +63,10 @@ def test_spectrum_analysis_equals_the_array_function(rng):
     a.MPoint = p
     a.Window = "wtBlackman"
     a.SpectrumType = "atPower"
+    # What the array function sets: line 0 the mean, the window over the
+    # record's own samples.
+    a.DCLine = True
+    a.RecordLength = len(x)
     a.AnalyzeData()
     s = vandrel.spectrum(x, 1024.0, window="blackman", kind="power")
     np.testing.assert_array_equal(p.amplitudes, s.levels)

@@ -246,27 +246,26 @@ def _window(name, n):
 
 
 def _reference(x, fs, window, kind="peak", scale=1.0, dc_remove=False):
+    """The spectrum of x windowed over its own n samples and zero-padded to
+    the next power of two N, corrected by N / sum(w); line 0 the
+    window-weighted mean."""
     x = np.asarray(x, dtype=np.float64)
     n = len(x)
     N = 1 << max(0, (n - 1).bit_length())
     xp = np.zeros(N)
-    xp[:n] = x
-    if dc_remove:
-        xp[:n] -= x.mean()
-        xp[n:] -= x.mean()  # the mean leaves the padding too: the point holds N samples
-    w = _window(window, N)
+    xp[:n] = x - (x.mean() if dc_remove else 0.0)
+    w = np.zeros(N)
+    w[:n] = _window(window, n)
     X = np.fft.rfft(w * xp)
     L = N // 2
-    amp = 2.0 / N * np.abs(X[:L])
-    amp[0] = 2.0 / N * np.hypot(X[0].real, X[L].real)
-    amp *= 1.0 / w.mean() * scale
+    amp = 2.0 / w.sum() * np.abs(X[:L]) * scale
+    amp[0] = abs(X[0].real) / w.sum() * scale
     re, im = X[:L].real, -X[:L].imag  # the package's kernel is exp(+2 pi i jk / N)
     with np.errstate(divide="ignore", invalid="ignore"):
         phase = np.where(re == 0, 90.0, np.degrees(np.arctan(im / re)))
-        # Line 0 pairs the mean term with the Nyquist term, as the packed layout does.
-        phase[0] = 90.0 if X[0].real == 0 else np.degrees(np.arctan(X[L].real / X[0].real))
+    phase[0] = 0.0
     if kind == "rms":
-        amp = amp / np.sqrt(2)
+        amp[1:] = amp[1:] / np.sqrt(2)  # a constant's RMS is itself
     elif kind == "power":
         amp = amp ** 2
     return np.arange(L) * fs / N, amp, phase
@@ -314,7 +313,7 @@ def test_spectrum_dc_remove(rng):
     s = vandrel.spectrum(x, 1.0, dc_remove=True)
     _, a, _ = _reference(x, 1.0, "rectangular", dc_remove=True)
     np.testing.assert_allclose(s.levels, a, rtol=1e-4, atol=1e-5)
-    assert vandrel.spectrum(np.full(16, 2.0), 1.0).levels[0] == pytest.approx(4)
+    assert vandrel.spectrum(np.full(16, 2.0), 1.0).levels[0] == pytest.approx(2)
 
 
 def test_spectrum_rows_and_averaging(rng):
@@ -349,9 +348,12 @@ def test_spectrum_refusals():
         vandrel.spectrum(np.zeros((2, 2, 2)), 1.0)
     with pytest.raises(TypeError):
         vandrel.spectrum(np.zeros(8, dtype=complex), 1.0)
-    # dB relative to 1 of an all-zero signal has no logarithm.
-    with pytest.raises(vandrel.MathError):
-        vandrel.spectrum(np.zeros(8), 1.0, db="relative")
+    with pytest.raises(ValueError):
+        vandrel.spectrum(np.ones(8), 1.0, scale=-1.0)
+    with pytest.raises(ValueError):
+        vandrel.spectrum(np.ones(8), 1.0, phase="degrees")
+    # An all-zero signal has no line above the floor of dB re 1.
+    np.testing.assert_array_equal(vandrel.spectrum(np.zeros(8), 1.0, db="relative").levels, -120)
 
 
 def test_spectrum_result_pickles_and_unpacks(rng):
@@ -361,6 +363,94 @@ def test_spectrum_result_pickles_and_unpacks(rng):
     t = pickle.loads(pickle.dumps(s))
     np.testing.assert_array_equal(t.levels, a)
     assert t.window == "hanning" and t.n_fft == 64 and t.line_spacing == 0.125
+
+
+def _scalloping(window, n):
+    """The window's response up to half a line (of its own n samples) off a
+    tone, relative to its response on it: the least and the most a unit sine
+    can read between lines."""
+    w = _window(window, n) if window != "exponential" else 0.01 ** (np.arange(n) / (n - 1))
+    d = np.linspace(0, 0.5, 51)
+    r = np.abs(np.exp(2j * np.pi * np.outer(d, np.arange(n)) / n) @ w) / w.sum()
+    return r.min(), r.max()
+
+
+@pytest.mark.parametrize("n", [1000, 1500, 3000])
+@pytest.mark.parametrize("window", vandrel.WINDOWS)
+def test_spectrum_unit_sine_reads_one_within_the_scalloping_loss(window, n):
+    fs = 1000.0
+    f = 123.5 * fs / n  # between two lines of the record's own length
+    s = vandrel.spectrum(np.sin(2 * np.pi * f * np.arange(n) / fs), fs, window=window)
+    lo, hi = _scalloping(window, n)
+    top = s.levels[1:].max()
+    assert lo * 0.9998 <= top <= hi * 1.0002
+    assert abs(s.frequencies[1 + s.levels[1:].argmax()] - f) <= s.line_spacing
+
+
+@pytest.mark.parametrize("window", vandrel.WINDOWS)
+@pytest.mark.parametrize("kind,mean,expected", [("peak", 1.0, 1.0), ("rms", 1.0, 1.0),
+                                                ("power", -2.0, 4.0), ("peak", -0.5, 0.5)])
+def test_spectrum_line_zero_is_the_mean_and_not_the_nyquist_term(window, kind, mean, expected):
+    s = vandrel.spectrum(np.full(1024, mean), 64.0, window=window, kind=kind)
+    assert s.levels[0] == pytest.approx(expected, rel=1e-5)
+    assert s.phases[0] == 0
+    # A tone at half the rate reads its window-weighted mean at 0 Hz: 0 for
+    # every window but the exponential one, which is not symmetric.
+    x = np.tile([1.0, -1.0], 512)
+    w = _window(window, 1024) if window != "exponential" else 0.01 ** (np.arange(1024) / 1023)
+    dc = abs(w @ x) / w.sum()
+    nyquist = vandrel.spectrum(x, 64.0, window=window, kind=kind)
+    assert nyquist.levels[0] == pytest.approx(dc ** 2 if kind == "power" else dc, abs=1e-6)
+    assert dc < 3e-3
+    assert "mean" in s.line_0
+
+
+@pytest.mark.parametrize("kind,db,reference,level", [
+    ("power", "relative", "1 unit^2", 10 * np.log10(9)),
+    ("peak", "relative", "1 unit", 20 * np.log10(3)),
+    ("rms", "relative", "1 unit", 20 * np.log10(3 / np.sqrt(2))),
+    ("power", "absolute", "strongest line", 0.0),
+])
+def test_spectrum_decibels_name_their_reference(kind, db, reference, level):
+    t = np.arange(1024) / 1024
+    s = vandrel.spectrum(3 * np.sin(2 * np.pi * 50 * t) + 1.5, 1024, kind=kind, db=db, db_span=90)
+    assert s.db_reference == reference
+    assert s.levels[50] == pytest.approx(level, abs=1e-4)
+    # The mean of 1.5: 1.5 or 2.25, relative to the sine's line.
+    mean = 1.5 ** 2 if kind == "power" else 1.5
+    tone = {"peak": 3, "rms": 3 / np.sqrt(2), "power": 9}[kind]
+    factor = 10 if kind == "power" else 20
+    assert s.levels[0] - s.levels[50] == pytest.approx(factor * np.log10(mean / tone), abs=1e-4)
+    assert s.levels.min() >= s.levels.max() - 90 - 1e-3
+
+
+@pytest.mark.parametrize("window", ["rectangular", "hanning", "blackman"])
+def test_spectrum_four_quadrant_phase_is_numpys_angle(rng, window):
+    n = 512
+    j = np.arange(n)
+    signals = [np.cos(2 * np.pi * 10 * j / n + 2.5) - 0.25,
+               -np.sin(2 * np.pi * 33 * j / n) + 0.5 * np.cos(2 * np.pi * 70 * j / n - 1),
+               rng.standard_normal(n)]
+    for x in signals:
+        s = vandrel.spectrum(x, 100.0, window=window, phase="four-quadrant")
+        assert s.phase_convention == "four-quadrant"
+        X = np.fft.rfft(_window(window, n) * x)[:n // 2]
+        want = np.angle(X, deg=True)
+        solid = np.abs(X) > 1e-3 * n
+        d = (s.phases - want + 180) % 360 - 180
+        np.testing.assert_allclose(d[solid], 0, atol=2e-3)
+    arctan = vandrel.spectrum(-np.cos(2 * np.pi * 10 * j / n), 100.0, window=window)
+    assert arctan.phase_convention == "arctan" and abs(arctan.phases[10]) < 1e-3
+
+
+@pytest.mark.parametrize("bad", [np.nan, np.inf, -np.inf])
+def test_spectrum_of_a_faulty_signal_raises(bad):
+    x = np.ones(100)
+    x[17] = bad
+    with pytest.raises(ValueError, match="NaN or infinity"):
+        vandrel.spectrum(x, 10.0)
+    with pytest.raises(ValueError, match="row 1, sample 17"):
+        vandrel.spectrum(np.vstack([np.ones(100), x]), 10.0, averaging="linear")
 
 
 def test_spectrum_of_one_sample_has_no_lines():

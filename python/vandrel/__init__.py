@@ -42,6 +42,7 @@ KINDS = ("peak", "rms", "power")
 _DB = {False: 0, None: 0, True: 1, "absolute": 1, "relative": 2}
 _SPANS = {60: 0, 90: 1, 120: 2, 150: 3}
 _AVERAGING = {None: 0, "none": 0, "linear": 1, "exponential": 2}
+_PHASES = ("arctan", "four-quadrant")
 FILTER_KINDS = ("lowpass", "highpass", "bandpass", "bandstop")
 ALARM_LEVELS = ("green", "yellow", "red")
 
@@ -76,8 +77,8 @@ class Spectrum:
     """Level per line: peak amplitude, RMS or power of a sinusoid on that line,
     after the window correction and ``scale``; in dB when ``db`` is set."""
     phases: np.ndarray
-    """Phase per line in degrees (-90 .. 90, arctan(im/re) of the transform
-    with kernel exp(+2 pi i jk/N)); averaged over runs when averaging."""
+    """Phase per line in degrees, by ``phase_convention``; averaged over runs
+    when averaging."""
     window: str
     quantity: str
     """'peak', 'rms' or 'power'."""
@@ -88,10 +89,20 @@ class Spectrum:
     averages: int
     """Spectra in the result (1 without averaging)."""
     db: Optional[str]
-    """None for linear levels, 'absolute' (strongest line 0 dB) or
-    'relative' (dB relative to 1)."""
+    """None for linear levels, 'absolute' (dB re the strongest line, which
+    reads 0 dB) or 'relative' (dB re 1 unit, re 1 unit^2 for power).
+    Amplitudes take 20 log10, power 10 log10."""
     db_span: int
     scale: float
+    phase_convention: str = "arctan"
+    """'arctan': arctan(im/re) of the transform with kernel
+    exp(+2 pi i jk/N), -90 .. 90 (x and -x read alike); 'four-quadrant':
+    numpy.angle(numpy.fft.rfft(windowed record), deg=True), -180 .. 180."""
+    db_reference: Optional[str] = None
+    """What 0 dB is: 'strongest line', '1 unit', '1 unit^2' or None (linear)."""
+    line_0: str = ("the mean of the signal (window-weighted; a constant c reads |c|, "
+                   "c**2 for power); the term at fs/2 is not shown")
+    """What ``levels[0]`` holds."""
 
     def __iter__(self) -> Iterator[np.ndarray]:
         return iter((self.frequencies, self.levels, self.phases))
@@ -100,24 +111,33 @@ class Spectrum:
 def spectrum(x, fs: float, window: Union[str, int] = "rectangular", kind: str = "peak",
              scale: float = 1.0, db: Union[bool, str, None] = False,
              averaging: Optional[str] = None, *, decay: int = 5, dc_remove: bool = False,
-             db_span: int = 120) -> Spectrum:
+             db_span: int = 120, phase: str = "arctan") -> Spectrum:
     """Amplitude and phase spectrum of x as the package's spectrum analysis
     computes it (TSpectrumPoint with TFFTAnalysis).
 
-    x: samples (1-D), or one run per row (2-D). A run is zero-padded to the
-    next power of two N, as a spectrum point holds it; the result has N/2
-    lines at k * fs / N. fs: sampling rate in Hz.
+    x: samples (1-D), or one run per row (2-D), finite (NaN or infinity, a
+    sensor fault, raises ValueError). A run of n samples is windowed over
+    its n samples and then zero-padded to the next power of two N; the
+    result has N/2 lines at k * fs / N. fs: sampling rate in Hz.
     window: 'rectangular', 'hanning', 'hamming', 'flattop', 'bartlett',
     'blackman' or 'exponential'; levels are corrected for the window's
-    coherent gain, so a sinusoid on a line reads its amplitude.
+    coherent gain over the n samples, so a sinusoid on a line reads its
+    amplitude at any n (between lines less, by the window's scalloping loss).
     kind: 'peak' (amplitude), 'rms' (amplitude / sqrt 2) or 'power'
-    (amplitude squared). scale: factor on every amplitude before the kind's
-    conversion. db: False, 'absolute' (True; the strongest line reads 0 dB)
-    or 'relative' (dB re 1), floored ``db_span`` (60, 90, 120, 150) dB below
-    the reference. averaging: None (2-D input gives one spectrum per row),
-    'linear' (mean of the rows' spectra) or 'exponential' (each new row
-    weighted 1/decay). dc_remove: subtract the mean before the window.
-    Line 0 holds the mean folded with the Nyquist term (2/N sqrt(s^2 + t^2)).
+    (amplitude squared). scale: factor (not below 0) on every amplitude
+    before the kind's conversion. db: False, 'absolute' (True; dB re the
+    strongest line, which reads 0 dB) or 'relative' (dB re 1 unit, re 1
+    unit^2 for power), floored ``db_span`` (60, 90, 120, 150) dB below the
+    strongest line; 20 log10 of amplitudes, 10 log10 of power (9 reads
+    9.54 dB re 1 unit^2). averaging: None (2-D input gives one spectrum per
+    row), 'linear' (mean of the rows' spectra) or 'exponential' (each new
+    row weighted 1/decay). dc_remove: subtract the mean before the window.
+    phase: 'arctan' (arctan(im/re), -90 .. 90, the package's convention) or
+    'four-quadrant' (numpy.angle of numpy.fft.rfft of the windowed,
+    padded run, in degrees).
+    Line 0 holds the mean of the run (window-weighted): a constant c reads
+    |c| for 'peak' and 'rms' and c**2 for 'power'; the term at fs/2 is not
+    among the lines.
     """
     w = _choice(window, WINDOWS, _WINDOW_ALIASES, "window")
     k = _choice(kind, KINDS, {"normal": 0, "amplitude": 0}, "kind")
@@ -127,14 +147,18 @@ def spectrum(x, fs: float, window: Union[str, int] = "rectangular", kind: str = 
         raise ValueError("db_span must be 60, 90, 120 or 150")
     if averaging not in _AVERAGING:
         raise ValueError("averaging must be None, 'linear' or 'exponential'")
+    if phase not in _PHASES:
+        raise ValueError(f"phase must be one of {', '.join(_PHASES)}, not {phase!r}")
     levels, phases, n_fft, averages = _vandrel._spectrum(
         x, float(fs), w, k, float(scale), _DB[db], _SPANS[db_span], _AVERAGING[averaging],
-        int(decay), bool(dc_remove))
+        int(decay), bool(dc_remove), phase == "four-quadrant")
     spacing = float(fs) / n_fft
     freqs = (np.arange(levels.shape[-1], dtype=np.float64) * spacing).astype(np.float32)
+    mode = (None, "absolute", "relative")[_DB[db]]
+    reference = (None if mode is None else "strongest line" if mode == "absolute"
+                 else "1 unit^2" if KINDS[k] == "power" else "1 unit")
     return Spectrum(freqs, levels, phases, WINDOWS[w], KINDS[k], spacing, int(n_fft),
-                    int(averages), (None, "absolute", "relative")[_DB[db]], int(db_span),
-                    float(scale))
+                    int(averages), mode, int(db_span), float(scale), phase, reference)
 
 
 def rfft(x, inverse: bool = False, layout: str = "pack", *, scale: bool = True) -> np.ndarray:

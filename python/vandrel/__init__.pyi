@@ -45,11 +45,15 @@ class Spectrum:
     db: Optional[str]
     db_span: int
     scale: float
+    phase_convention: str = ...
+    db_reference: Optional[str] = ...
+    line_0: str = ...
     def __iter__(self) -> Iterator[_Array]: ...
 
 def spectrum(x: npt.ArrayLike, fs: float, window: Union[str, int] = ..., kind: str = ...,
              scale: float = ..., db: Union[bool, str, None] = ..., averaging: Optional[str] = ...,
-             *, decay: int = ..., dc_remove: bool = ..., db_span: int = ...) -> Spectrum:
+             *, decay: int = ..., dc_remove: bool = ..., db_span: int = ...,
+             phase: str = ...) -> Spectrum:
     """Amplitude and phase spectrum of x as the package's spectrum analysis computes it."""
 
 def rfft(x: npt.ArrayLike, inverse: bool = ..., layout: str = ..., *, scale: bool = ...) -> np.ndarray:

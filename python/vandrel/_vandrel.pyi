@@ -100,6 +100,7 @@ class AmpltAnalysis(Analysis):
     """The spectrum analysis (settings published by FFTAnalysis)."""
     AveragedSpectrum: int
     AutoCalculate: bool
+    RecordLength: int
     @property
     def DBSpan(self) -> int: ...
 
@@ -116,6 +117,8 @@ class FFTAnalysis(AmpltAnalysis):
     ScaleFactor: float
     Averaging: str
     ExponentialDecay: int
+    DCLine: bool
+    FourQuadrantPhase: bool
 
 class TimeAnalysis(Analysis):
     """A scaled, windowed copy of the point's signal (result_signal)."""
@@ -328,7 +331,8 @@ def save_setup(root: Component, path: _Path) -> None: ...
 def register_form_classes() -> None: ...
 def _load_setup(path: str) -> Component: ...
 def _spectrum(x: _ArrayLike, fs: float, window: int, kind: int, scale: float, db: int, span: int,
-              averaging: int, decay: int, dc_remove: bool) -> Tuple[Any, Any, int, int]: ...
+              averaging: int, decay: int, dc_remove: bool,
+              four_quadrant: bool = ...) -> Tuple[Any, Any, int, int]: ...
 def _rfft(x: _ArrayLike, inverse: bool, layout: int, scale: bool) -> np.ndarray: ...
 def _fir_design(kind: int, centre: float, bandwidth: float, transition1: float, transition2: float,
                 attenuation: float, fs: float) -> npt.NDArray[np.float32]: ...

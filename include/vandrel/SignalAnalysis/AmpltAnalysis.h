@@ -38,6 +38,30 @@ class VANDREL_API TAmpltAnalysis : public TAnalysis {
   bool AutoCalculate() const { return FAutoCalculate; }
   // The decibel range that LogDBSpan stands for: 60, 90, 120 or 150.
   int32_t DBSpan() const { return FDBSpan; }
+  // How many samples from the start of the point's time signal are the
+  // record's own; the rest up to the point's power-of-two length N is
+  // padding. 0 (the default) takes all N samples as the record and analyses
+  // them as stored. Above 0 the record is its first min(RecordLength, N)
+  // samples n: the mean and the extremes are theirs, the window spans them
+  // alone, the padding is taken as zeros whatever the signal holds there, and
+  // the amplitudes are corrected by N / (sum of the n window weights), so that
+  // a sinusoid on a line reads its amplitude at any n. With n = N this is the
+  // window's own correction, bit for bit, for every window but wtExponent,
+  // whose fixed correction does not give a sinusoid its amplitude. A setting
+  // of each run, not stored with forms.
+  int32_t RecordLength() const { return FRecordLength; }
+  // Line 0 as the mean of the record's samples alone, weighted by the window
+  // (|sum w x| / sum w, after DCDump), instead of the mean folded with the
+  // term at half the sampling rate; the latter is then shown on no line.
+  // ScaleFactor applies to it; atRMS leaves it as it is (a constant's RMS is
+  // itself), atPower squares it. Off by default.
+  bool DCLine() const { return FDCLine; }
+  // The phase as the four-quadrant angle of each line's Fourier term, in
+  // degrees from -180 to 180, with the transform's kernel exp(-2 pi i jk/N):
+  // the angle numpy.angle gives for numpy.fft.rfft of the windowed record.
+  // Line 0 reads 0 for a positive sum of the windowed samples and 180 for a
+  // negative one. Off by default: the phase is arctan(im/re), -90 to 90.
+  bool FourQuadrantPhase() const { return FFourQuadrantPhase; }
 
   // Each setter but SetAutoCalculate raises Dirty.
   void SetMPoint(TSpectrumPoint* Value);
@@ -54,6 +78,10 @@ class VANDREL_API TAmpltAnalysis : public TAnalysis {
   // 0 restarts the average with the next run.
   void SetAveragedSpectrum(uint32_t Value);
   void SetAutoCalculate(bool Value) { FAutoCalculate = Value; }
+  // Values below 0 are stored as 0.
+  void SetRecordLength(int32_t Value);
+  void SetDCLine(bool Value);
+  void SetFourQuadrantPhase(bool Value);
 
   // One run: writes the point's spectrum and the value ranges of its time
   // signal and spectrum. Raises EMathError when the decibel conversion meets a
@@ -85,6 +113,14 @@ class VANDREL_API TAmpltAnalysis : public TAnalysis {
   bool FAutoCalculate = true;
   TSpectrum* FSpectrum = nullptr;
   int32_t FDBSpan = 120;
+  int32_t FRecordLength = 0;
+  bool FDCLine = false;
+  bool FFourQuadrantPhase = false;
+  // The sum of the window's weights over the last record length, kept so
+  // that records of one length, window after window, are summed once.
+  double FWeightSum = 0;
+  int32_t FWeightSumLength = 0;
+  TTimeWindow FWeightSumWindow = wtRectangular;
   // The running average's amplitudes before ScaleFactor and the RMS/power
   // conversion, so that those are applied once to the average rather than
   // compounded run after run. Empty when no average is under way.

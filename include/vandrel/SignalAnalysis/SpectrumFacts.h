@@ -95,6 +95,17 @@ VANDREL_API double BandMeanSquare(const TSpectrumFacts& Facts, const float* Line
 VANDREL_API double BandRms(const TSpectrumFacts& Facts, const float* Lines, int32_t Count,
                            double FLow, double FHigh);
 
+// Converts Count linear lines of Quantity to decibels in place: 10 log10 for
+// sqPower and sqDensity (a power ratio), 20 log10 for sqPeak and sqRMS (an
+// amplitude ratio). RelativeToStrongest: re the strongest line, which reads
+// 0 dB, and no line below -Span; otherwise re 1 unit (1 unit^2 for the
+// squared quantities), and no line more than Span dB below the strongest.
+// A line of 0 reads the floor; a negative or NaN line has no logarithm and
+// reads NaN. With no line above 0 every line of 0 reads -Span. A Span that
+// is not a positive number is taken as 120.
+VANDREL_API void LinesToDecibels(TSpectrumQuantity Quantity, float* Lines, int32_t Count,
+                                 double Span, bool RelativeToStrongest);
+
 // Integrates a spectrum in the frequency domain, Times times (1: acceleration
 // to velocity, 2: to displacement): line k at f = k * LineSpacing is divided
 // by (2 pi f)^Times, squared for sqPower and sqDensity, and multiplied by

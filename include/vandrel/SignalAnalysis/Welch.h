@@ -24,6 +24,9 @@ enum TWelchAveraging : int32_t { waMean, waExponential, waPeakHold, waMinHold };
 
 // The result's quantity: peak amplitude, RMS, power (amplitude squared) or
 // density (mean square per Hz, corrected by the window's noise bandwidth).
+// The lines at 0 Hz and at half the sampling rate hold one real term: there
+// the amplitude is the RMS (a constant of 2, or a cosine of amplitude 2 at
+// half the sampling rate, reads 2) and the power its square.
 enum TWelchScaling : int32_t { wsAmplitude, wsRMS, wsPower, wsDensity };
 
 VANDREL_API const std::vector<std::string>& WelchAveragingNames();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -225,7 +226,8 @@ TEST(SpectrumAnalysisSettings, PublishedPropertiesInOrder) {
   for (const TPropInfo* p : TFFTAnalysis::StaticClassInfo().Properties()) names.push_back(p->Name);
   EXPECT_EQ(names, (std::vector<std::string>{"Dirty", "Active", "MPoint", "Window", "SpectrumType",
                                              "LogType", "Logarithmic", "LogDBSpan", "DCDump",
-                                             "ScaleFactor", "Averaging", "ExponentialDecay"}));
+                                             "ScaleFactor", "Averaging", "ExponentialDecay",
+                                             "DCLine", "FourQuadrantPhase"}));
   TFFTAnalysis a(nullptr);
   for (const TPropInfo* p : TFFTAnalysis::StaticClassInfo().Properties()) {
     const bool alwaysStored =
@@ -403,6 +405,259 @@ TEST(SpectrumAnalysisFFT, ComplexAndRealTransformInPlace) {
   EXPECT_FLOAT_EQ(real[2], 0.0f);
   EXPECT_THROW(analysis.ComplexFFT(3, data.data(), 1), EInvalidOp);
   EXPECT_THROW(analysis.RealFFT(4, nullptr, 1), EInvalidOp);
+}
+
+// The weight of sample i of a window spanning n samples, in double, from the
+// windows' formulas.
+double Weight(TTimeWindow Window, int i, int n) {
+  const double phi = 2 * kPi * i / n;
+  switch (Window) {
+    case wtHanning:
+      return 0.5 * (1 - std::cos(phi));
+    case wtHamming:
+      return 0.54 - 0.46 * std::cos(phi);
+    case wtFlatTop:
+      return 0.2810639 - 0.5208972 * std::cos(phi) + 0.1980399 * std::cos(2 * phi);
+    case wtBartlet:
+      return 1 - std::fabs((2.0 * i - n) / n);
+    case wtBlackman:
+      return 0.42 - 0.5 * std::cos(phi) + 0.08 * std::cos(2 * phi);
+    case wtExponent:
+      return n > 1 ? std::pow(0.01, static_cast<double>(i) / (n - 1)) : 1.0;
+    default:
+      return 1;
+  }
+}
+
+// Line k of the record x (windowed over its own samples, zero-padded to N)
+// by a double-precision DFT with numpy's kernel exp(-2 pi i jk/N).
+std::complex<double> Line(const std::vector<float>& x, TTimeWindow Window, int N, int k) {
+  const int n = static_cast<int>(x.size());
+  std::complex<double> f = 0;
+  for (int j = 0; j < n; ++j)
+    f += Weight(Window, j, n) * x[j] *
+         std::polar(1.0, -2 * kPi * static_cast<double>((static_cast<long long>(k) * j) % N) / N);
+  return f;
+}
+
+double WeightSum(TTimeWindow Window, int n) {
+  double s = 0;
+  for (int j = 0; j < n; ++j) s += Weight(Window, j, n);
+  return s;
+}
+
+// A point holding x at the start of a power-of-two signal over n / Fs
+// seconds' worth of samples, padded with Padding (the reader pads with 0;
+// a filter's tail leaves other values there).
+void Hold(TSpectrumPoint& Point, const std::vector<float>& x, double Fs, float Padding = 0) {
+  const int n = static_cast<int>(x.size());
+  Point.SetLength(n);
+  const int N = Point.Length();
+  Point.SetSampleTime(static_cast<float>(N / Fs));
+  float* data = Point.TimeSignal()->Data();
+  std::copy(x.begin(), x.end(), data);
+  std::fill(data + n, data + N, Padding);
+}
+
+constexpr TTimeWindow kWindows[] = {wtRectangular, wtHanning,  wtHamming, wtFlatTop,
+                                    wtBartlet,     wtBlackman, wtExponent};
+
+TEST(SpectrumAnalysisRecordLength, UnitSineReadsOneWithinTheScallopingLossAtAnyLength) {
+  for (int n : {1000, 1500, 3000}) {
+    for (TTimeWindow window : kWindows) {
+      // A tone between two lines of the record's own length, the worst case.
+      const double fs = 1000, f = 123.5 * fs / n;
+      std::vector<float> x(static_cast<size_t>(n));
+      for (int j = 0; j < n; ++j) x[j] = static_cast<float>(std::sin(2 * kPi * f * j / fs));
+      TSpectrumPoint point(nullptr);
+      Hold(point, x, fs, 7.0f);  // padding that must not count
+      const int N = point.Length();
+      TFFTAnalysis analysis(nullptr);
+      analysis.SetMPoint(&point);
+      analysis.SetTimeWindow(window);
+      analysis.SetRecordLength(n);
+      analysis.AnalyzeData();
+      SCOPED_TRACE("n " + std::to_string(n) + " window " + std::to_string(window));
+      // The window's response up to half a line (of its own length) off the
+      // tone, relative to its response on the tone: its scalloping loss
+      // (and, for the flat-top window, its ripple above 1).
+      double lo = 1, hi = 1;
+      for (double d = 0.01; d <= 0.5; d += 0.01) {
+        std::complex<double> r = 0;
+        for (int j = 0; j < n; ++j)
+          r += Weight(window, j, n) * std::polar(1.0, 2 * kPi * d * j / n);
+        lo = std::min(lo, std::abs(r) / WeightSum(window, n));
+        hi = std::max(hi, std::abs(r) / WeightSum(window, n));
+      }
+      const float* a = point.Spectrum()->Amplt();
+      const float top = *std::max_element(a + 1, a + N / 2);
+      EXPECT_LE(top, hi * 1.0002);
+      EXPECT_GE(top, lo * 0.9998);
+      EXPECT_LT(hi, 1.002);
+      // Every line near the tone, against the padded record's DFT.
+      const int k0 = static_cast<int>(std::lround(f * N / fs));
+      for (int k = k0 - 6; k <= k0 + 6; ++k) {
+        const double model = 2 * std::abs(Line(x, window, N, k)) / WeightSum(window, n);
+        ASSERT_NEAR(a[k], model, 2e-5) << "line " << k;
+      }
+    }
+  }
+}
+
+TEST(SpectrumAnalysisRecordLength, AFullRecordKeepsTheWindowsOwnCorrectionBitForBit) {
+  std::mt19937 gen(7);
+  std::normal_distribution<float> noise(0.3f, 1.0f);
+  std::vector<float> x(2048);
+  for (float& v : x) v = noise(gen);
+  for (TTimeWindow window : kWindows) {
+    if (window == wtExponent) continue;  // its fixed factor is not its gain
+    for (bool dump : {false, true}) {
+      std::vector<float> spectra[2];
+      for (int pass = 0; pass < 2; ++pass) {
+        TSpectrumPoint point(nullptr);
+        Hold(point, x, 2048);
+        TFFTAnalysis analysis(nullptr);
+        analysis.SetMPoint(&point);
+        analysis.SetTimeWindow(window);
+        analysis.SetDCDump(dump);
+        analysis.SetRecordLength(pass == 0 ? 0 : 2048);
+        analysis.AnalyzeData();
+        spectra[pass].assign(point.Spectrum()->Amplt(), point.Spectrum()->Amplt() + 1024);
+      }
+      EXPECT_EQ(spectra[0], spectra[1]) << "window " << window << " dump " << dump;
+    }
+  }
+}
+
+TEST(SpectrumAnalysisRecordLength, ARunAfterAnotherLengthOrWindowReadsAsAFreshOne) {
+  std::mt19937 gen(3);
+  std::normal_distribution<float> noise(1.0f, 1.0f);
+  TSpectrumPoint point(nullptr);
+  TFFTAnalysis reused(nullptr);
+  reused.SetMPoint(&point);
+  reused.SetDCLine(true);
+  const std::pair<int, TTimeWindow> runs[] = {{1000, wtHanning},
+                                              {1500, wtHanning},
+                                              {1500, wtFlatTop},
+                                              {1000, wtHanning},
+                                              {1024, wtExponent}};
+  for (auto [n, window] : runs) {
+    std::vector<float> x(static_cast<size_t>(n));
+    for (float& v : x) v = noise(gen);
+    Hold(point, x, 100);
+    reused.SetTimeWindow(window);
+    reused.SetRecordLength(n);
+    reused.AnalyzeData();
+    const std::vector<float> got(point.Spectrum()->Amplt(),
+                                 point.Spectrum()->Amplt() + point.Spectrum()->Length());
+    TFFTAnalysis fresh(nullptr);
+    fresh.SetMPoint(&point);
+    fresh.SetDCLine(true);
+    fresh.SetTimeWindow(window);
+    fresh.SetRecordLength(n);
+    fresh.AnalyzeData();
+    EXPECT_EQ(got, std::vector<float>(point.Spectrum()->Amplt(),
+                                      point.Spectrum()->Amplt() + point.Spectrum()->Length()))
+        << n << " samples, window " << window;
+  }
+}
+
+TEST(SpectrumAnalysisDCLine, LineZeroIsTheWindowWeightedMeanAndNotTheNyquistTerm) {
+  struct Case {
+    double Mean, Nyquist;  // x = Mean + Nyquist (-1)^j
+    TSpectrumType Type;
+    double Expected;
+  };
+  const Case cases[] = {
+      {1, 0, atNormal, 1}, {1, 0, atRMS, 1},        {-2, 0, atPower, 4},
+      {0, 1, atNormal, 0}, {0.5, 3, atNormal, 0.5}, {-0.25, 1, atRMS, 0.25},
+  };
+  for (int n : {1024, 1000}) {
+    for (TTimeWindow window : kWindows) {
+      for (const Case& c : cases) {
+        std::vector<float> x(static_cast<size_t>(n));
+        for (int j = 0; j < n; ++j)
+          x[j] = static_cast<float>(c.Mean + c.Nyquist * (j % 2 ? -1 : 1));
+        TSpectrumPoint point(nullptr);
+        Hold(point, x, 1000);
+        TFFTAnalysis analysis(nullptr);
+        analysis.SetMPoint(&point);
+        analysis.SetTimeWindow(window);
+        analysis.SetSpectrumType(c.Type);
+        analysis.SetDCLine(true);
+        analysis.SetRecordLength(n);
+        analysis.AnalyzeData();
+        // The window-weighted mean, from the weights in double.
+        std::complex<double> dc = Line(x, window, point.Length(), 0);
+        double expected = std::fabs(dc.real()) / WeightSum(window, n);
+        if (c.Type == atPower) expected *= expected;
+        EXPECT_NEAR(point.Spectrum()->Amplt()[0], expected, 1e-5 * (1 + expected))
+            << "n " << n << " window " << window << " mean " << c.Mean;
+        // With a Nyquist term the window lets a trace of it into the mean;
+        // the rectangular window none at an even length.
+        if (window == wtRectangular && n % 2 == 0)
+          EXPECT_NEAR(point.Spectrum()->Amplt()[0], c.Expected, 1e-6);
+      }
+    }
+  }
+  // Without the setting line 0 keeps the mean folded with the Nyquist term.
+  TSpectrumPoint point(nullptr);
+  Hold(point, std::vector<float>(1024, 1.0f), 1024);
+  TFFTAnalysis analysis(nullptr);
+  analysis.SetMPoint(&point);
+  analysis.AnalyzeData();
+  EXPECT_FLOAT_EQ(point.Spectrum()->Amplt()[0], 2);
+}
+
+TEST(SpectrumAnalysisPhase, FourQuadrantPhaseIsTheAngleOfTheLine) {
+  std::mt19937 gen(11);
+  std::normal_distribution<float> noise(0, 1);
+  const int n = 256;
+  const std::vector<std::vector<float>> signals = [&] {
+    std::vector<std::vector<float>> s(3, std::vector<float>(n));
+    for (int j = 0; j < n; ++j) {
+      s[0][j] = static_cast<float>(std::cos(2 * kPi * 10 * j / n) - std::sin(2 * kPi * 20 * j / n));
+      s[1][j] = static_cast<float>(-std::cos(2 * kPi * 30 * j / n + 2.5) - 0.75);
+      s[2][j] = noise(gen);
+    }
+    return s;
+  }();
+  for (const auto& x : signals) {
+    for (TTimeWindow window : {wtRectangular, wtHanning}) {
+      TSpectrumPoint point(nullptr);
+      Hold(point, x, n);
+      TFFTAnalysis analysis(nullptr);
+      analysis.SetMPoint(&point);
+      analysis.SetTimeWindow(window);
+      analysis.SetFourQuadrantPhase(true);
+      analysis.AnalyzeData();
+      for (int k = 0; k < n / 2; ++k) {
+        const std::complex<double> f = Line(x, window, n, k);
+        if (std::abs(f) < 1e-3 * n) continue;  // no phase worth the name
+        double d = point.Spectrum()->Phase()[k] - std::arg(f) * 180 / kPi;
+        d -= 360 * std::round(d / 360);  // -180 and 180 are one angle
+        ASSERT_NEAR(d, 0, 1e-3) << "line " << k << " window " << window;
+      }
+    }
+  }
+}
+
+TEST(SpectrumAnalysisSettings, NewSettingsAreStoredOnlyWhenOn) {
+  TFFTAnalysis a(nullptr);
+  EXPECT_EQ(a.RecordLength(), 0);
+  EXPECT_FALSE(a.DCLine());
+  EXPECT_FALSE(a.FourQuadrantPhase());
+  a.SetRecordLength(-5);
+  EXPECT_EQ(a.RecordLength(), 0);
+  for (const TPropInfo* p : TFFTAnalysis::StaticClassInfo().Properties()) {
+    if (p->Name != "DCLine" && p->Name != "FourQuadrantPhase") continue;
+    EXPECT_FALSE(p->IsStored(a)) << p->Name;
+    a.SetDCLine(true);
+    a.SetFourQuadrantPhase(true);
+    EXPECT_TRUE(p->IsStored(a)) << p->Name;
+    a.SetDCLine(false);
+    a.SetFourQuadrantPhase(false);
+  }
 }
 
 }  // namespace

@@ -327,5 +327,74 @@ TEST(WelchAnalysis, AccumulatedAveragesSpanRuns) {
   EXPECT_NEAR(BandMeanSquare(f, w.Result()->Amplt(), f.Lines, 200, 300), 9.0 / 2, 1e-3);
 }
 
+TEST(WelchAnalysis, LinesAtZeroAndHalfTheRateReadTheirAmplitude) {
+  // x = c + A cos(pi j): a constant and a cosine at half the sampling rate,
+  // each one real term; their amplitude is their RMS, their power its square.
+  struct Case {
+    TWelchScaling Scaling;
+    double Dc, Nyquist;  // expected for c = 1.5, A = 2
+  };
+  const Case cases[] = {{wsAmplitude, 1.5, 2}, {wsRMS, 1.5, 2}, {wsPower, 2.25, 4}};
+  for (TTimeWindow window : {wtRectangular, wtHanning, wtFlatTop}) {
+    for (const Case& c : cases) {
+      TTimePoint point;
+      point.SetLength(4096);
+      point.SetSampleTime(4);
+      float* x = point.TimeSignal()->Data();
+      for (int j = 0; j < 4096; ++j) x[j] = static_cast<float>(1.5 + 2 * (j % 2 ? -1 : 1));
+      TWelchAnalysis w;
+      w.SetMPoint(&point);
+      w.SetSegmentLength(256);
+      w.SetTimeWindow(window);
+      w.SetDetrend(false);
+      w.SetScaling(c.Scaling);
+      w.AnalyzeData();
+      const float* a = w.Result()->Amplt();
+      // Both terms fall exactly on their lines, where every window's
+      // weights add up to its coherent gain, so each reads the closed form.
+      SCOPED_TRACE("window " + std::to_string(window) + " scaling " + std::to_string(c.Scaling));
+      EXPECT_NEAR(a[0], c.Dc, 1e-4 * c.Dc);
+      EXPECT_NEAR(a[128], c.Nyquist, 1e-4 * c.Nyquist);
+      // A band sum counts the Nyquist line's mean square once: A^2 = 4.
+      const TSpectrumFacts f = w.Describe();
+      if (window == wtRectangular) EXPECT_NEAR(BandMeanSquare(f, a, f.Lines, 1, 10000), 4.0, 1e-3);
+    }
+  }
+}
+
+TEST(SpectrumFacts, DecibelsAreTenLogForPowerAndTwentyLogForAmplitude) {
+  struct Case {
+    TSpectrumQuantity Quantity;
+    bool ReStrongest;
+    std::vector<float> In;
+    std::vector<double> Out;  // NaN: no logarithm
+  };
+  const double nan = std::nan("");
+  const double span = 60;
+  const Case cases[] = {
+      // 9 (mm/s)^2 is 9.54 dB re 1 (mm/s)^2; 3 mm/s is 9.54 dB re 1 mm/s.
+      {sqPower, false, {9, 1, 0}, {10 * std::log10(9.0), 0, 10 * std::log10(9.0) - span}},
+      {sqPeak, false, {3, 1, 0}, {20 * std::log10(3.0), 0, 20 * std::log10(3.0) - span}},
+      {sqRMS, false, {0.5, 1e-9}, {-20 * std::log10(2.0), -20 * std::log10(2.0) - span}},
+      {sqDensity, false, {100, 10}, {20, 10}},
+      // Re the strongest line: the same ratios in power and in amplitude.
+      {sqPower, true, {9, 1, 0}, {0, -10 * std::log10(9.0), -span}},
+      {sqPeak, true, {3, 1, 1e-9}, {0, -20 * std::log10(3.0), -span}},
+      {sqPeak, false, {-1, nan, 2}, {nan, nan, 20 * std::log10(2.0)}},
+      {sqPower, false, {0, 0}, {-span, -span}},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> v = c.In;
+    LinesToDecibels(c.Quantity, v.data(), static_cast<int32_t>(v.size()), span, c.ReStrongest);
+    for (size_t k = 0; k < v.size(); ++k) {
+      if (std::isnan(c.Out[k]))
+        EXPECT_TRUE(std::isnan(v[k])) << k;
+      else
+        EXPECT_NEAR(v[k], c.Out[k], 1e-5) << "quantity " << c.Quantity << " line " << k;
+    }
+  }
+  LinesToDecibels(sqPeak, nullptr, 3, span, true);  // nothing to convert
+}
+
 }  // namespace
 }  // namespace vandrel

@@ -57,8 +57,11 @@ def reference(x, rate, seg, step, win, averaging, scaling, detrend, decay):
             ms = sxx.min(axis=1)
         enbw_hz = rate * np.sum(w ** 2) / np.sum(w) ** 2
         psd = ms / enbw_hz
+    # One-sided: the lines at 0 Hz and at half the rate (the last, segments
+    # being even) hold one real term, whose mean square is its amplitude's
+    # square; the others hold half of it.
     k = np.arange(ms.size)
-    doubled = np.where(k == 0, ms, 2 * ms)
+    doubled = np.where((k == 0) | (k == ms.size - 1), ms, 2 * ms)
     return {0: np.sqrt(doubled), 1: np.sqrt(ms), 2: doubled, 3: psd}[scaling], sxx_count(x, seg, step)
 
 
