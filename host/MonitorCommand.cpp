@@ -238,6 +238,7 @@ TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
       o.Units = a.Value();
     } else if (a.Is("--plot")) {
       o.Plot = a.Value();
+      CheckPlotName(o.Plot);
     } else if (a.Is("--band")) {
       o.BandTyped = a.Value();
       ParseBand("band", o.BandTyped, o.BandLow, o.BandHigh);

@@ -424,8 +424,9 @@ TEST_F(SpectrumOutputTest, PlotsAreWellFormedSvgWithATracePerRecord) {
     EXPECT_EQ(traces, c.Traces);
     EXPECT_NE(text.find(std::string(">") + c.XLabel + "</text>"), std::string::npos);
     EXPECT_NE(text.find("class=\"ylabel\""), std::string::npos);
-    if (*c.YLabel != '\0')
+    if (*c.YLabel != '\0') {
       EXPECT_NE(text.find(std::string(">") + c.YLabel + "</text>"), std::string::npos) << c.YLabel;
+    }
     std::filesystem::remove(svg);
   }
   // A phase plot shows the phases of the four tones of the demo, not those
@@ -562,11 +563,17 @@ TEST_F(SpectrumOutputTest, LineZeroIsTheMeanAndPowerInDecibelsIsTenLog) {
     const TCsvSpectrum s = ReadCsv(out);
     ASSERT_EQ(s.Level.size(), 512u);
     EXPECT_NEAR(s.Level[0], c.Line0, 1e-4 * (1 + std::fabs(c.Line0)));
-    if (c.TopHz > 0) EXPECT_NEAR(s.Level[static_cast<size_t>(c.TopHz)], c.Top, 1e-4 * (1 + c.Top));
+    if (c.TopHz > 0) {
+      EXPECT_NEAR(s.Level[static_cast<size_t>(c.TopHz)], c.Top, 1e-4 * (1 + c.Top));
+    }
     // Nothing folded anywhere (the rectangular window leaks nothing here).
-    if (c.Args.find("--db") == std::string::npos && c.Args.find("--window") == std::string::npos)
-      for (size_t k = 1; k < s.Level.size(); ++k)
-        if (k != static_cast<size_t>(c.TopHz)) ASSERT_LT(s.Level[k], 1e-4) << "line " << k;
+    if (c.Args.find("--db") == std::string::npos && c.Args.find("--window") == std::string::npos) {
+      for (size_t k = 1; k < s.Level.size(); ++k) {
+        if (k != static_cast<size_t>(c.TopHz)) {
+          ASSERT_LT(s.Level[k], 1e-4) << "line " << k;
+        }
+      }
+    }
   }
   std::string out;
   ASSERT_EQ(Run("spectrum " + Path("r.bin") + " --units mm/s --type power --db relative", &out), 0);

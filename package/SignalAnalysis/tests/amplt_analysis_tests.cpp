@@ -595,8 +595,9 @@ TEST(SpectrumAnalysisDCLine, LineZeroIsTheWindowWeightedMeanAndNotTheNyquistTerm
             << "n " << n << " window " << window << " mean " << c.Mean;
         // With a Nyquist term the window lets a trace of it into the mean;
         // the rectangular window none at an even length.
-        if (window == wtRectangular && n % 2 == 0)
+        if (window == wtRectangular && n % 2 == 0) {
           EXPECT_NEAR(point.Spectrum()->Amplt()[0], c.Expected, 1e-6);
+        }
       }
     }
   }

@@ -357,7 +357,9 @@ TEST(WelchAnalysis, LinesAtZeroAndHalfTheRateReadTheirAmplitude) {
       EXPECT_NEAR(a[128], c.Nyquist, 1e-4 * c.Nyquist);
       // A band sum counts the Nyquist line's mean square once: A^2 = 4.
       const TSpectrumFacts f = w.Describe();
-      if (window == wtRectangular) EXPECT_NEAR(BandMeanSquare(f, a, f.Lines, 1, 10000), 4.0, 1e-3);
+      if (window == wtRectangular) {
+        EXPECT_NEAR(BandMeanSquare(f, a, f.Lines, 1, 10000), 4.0, 1e-3);
+      }
     }
   }
 }
