@@ -1,7 +1,6 @@
 // vandrel monitor: play every record of a recording into a measuring point,
 // run the scalar analyses on it and grade one of their values with an alarm,
 // as a condition-monitoring host does.
-#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
@@ -66,6 +65,7 @@ struct TMonitorOptions {
   float Hysteresis = 0, OnDelay = 0, OffDelay = 0;
   bool Latching = false;
   float FlatLimit = 0, ClipLevel = 0;
+  int32_t MaxSamples = kDefaultMaxSamples;
 };
 
 TIndicator ParseIndicator(const std::string& Value) {
@@ -143,6 +143,7 @@ TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
       o.FlatLimit = ParseFloatOption("flat-line limit", a.Value());
     } else if (a.Is("--clip-level")) {
       o.ClipLevel = ParseFloatOption("clip level", a.Value());
+    } else if (ParseMaxSamplesOption(a, o.MaxSamples)) {
     } else if (a.IsOption()) {
       throw EUsageError("unknown option '" + arg + "'");
     } else if (o.File.empty()) {
@@ -302,11 +303,12 @@ void CheckMonitor(const std::vector<std::string>& Args) {
 
 int RunMonitor(const std::vector<std::string>& Args) {
   const TMonitorOptions o = ParseOptions(Args);
-  // Each record is played at its own length: padded to a power of two, as
-  // the reader alone plays it, its zeros would enter every value.
-  TRecordingInput input(o.File, "monitor");
-  TTimePoint& point = input.Point();
+  // Each record is played at its own length into a time point: padded to a
+  // power of two, as the reader alone plays it, its zeros would enter every
+  // value.
+  TTimePoint point(nullptr);
   point.SetSensorUnits(o.Units);
+  TRecordSession input(o.File, "monitor", point, o.MaxSamples);
   TChannelMonitor monitor(point, o);
   const int count = input.RecordCount();
 
@@ -327,8 +329,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
   if (o.Iso) std::printf(" %12s %4s", "v_rms", "zone");
   std::printf("  %s\n", "level");
 
-  // A progress line is for a person watching, not for a log file.
-  const bool progress = count >= 10 && isatty(fileno(stderr)) == 1;
+  input.SetRange(1, count);
   TPlotSeries graded;
   graded.Label = indicator;
   int failed = 0;
@@ -337,13 +338,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
   float worstValue = 0;
   TAlarmLevel worstLevel = alGreen;
   for (int k = 1; k <= count; ++k) {
-    if (progress) std::fprintf(stderr, "\rrecord %d of %d", k, count);
-    if (!input.Play(k)) {
-      if (progress) std::fputc('\n', stderr);
-      std::fprintf(stderr, "vandrel monitor: record %d skipped\n", k);
-      ++failed;
-      continue;
-    }
+    if (!input.Play(k)) continue;
     monitor.Analyze(point);
     const float value = monitor.Value(o.Indicator);
     std::printf("%6d %9d %9g", k, point.Length(), point.SampleTime());
@@ -358,7 +353,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
     // A value that is no number would grade green: it is reported instead.
     if (!std::isfinite(value)) {
       std::printf("  -\n");
-      if (progress) std::fputc('\n', stderr);
+      input.BreakProgress();
       std::fprintf(stderr,
                    "vandrel monitor: record %d: the %s is not a finite number, not graded\n", k,
                    indicator);
@@ -372,7 +367,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
                                             "clipped"};
       const char* fault = kFaults[monitor.Fault()];
       std::printf("  fault\n");
-      if (progress) std::fputc('\n', stderr);
+      input.BreakProgress();
       std::fprintf(stderr, "vandrel monitor: record %d: sensor fault (%s), not graded\n", k, fault);
       ++failed;
       continue;
@@ -388,7 +383,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
       worstLevel = level;
     }
   }
-  if (progress) std::fputc('\n', stderr);
+  input.BreakProgress();
 
   if (worstRecord == 0) {
     std::printf("# no record graded\n");
@@ -397,7 +392,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
     std::printf("# worst: %s in record %d (%s %g%s); %d green, %d yellow, %d red",
                 LevelName(worstLevel).c_str(), worstRecord, indicator, worstValue, unit.c_str(),
                 levels[alGreen], levels[alYellow], levels[alRed]);
-    if (failed > 0) std::printf(", %d not graded", failed);
+    if (failed + input.Skipped() > 0) std::printf(", %d not graded", failed + input.Skipped());
     std::printf("\n");
   }
   if (o.Iso || o.Indicator == inBand)
@@ -418,8 +413,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
     plot.Series.push_back(std::move(graded));
     WritePlotSvg(plot, o.Plot);
   }
-  if (levels[alRed] > 0) return exAlarm;
-  return failed > 0 ? exProcessing : exSuccess;
+  return input.ExitCode(levels[alRed] > 0 ? exAlarm : failed > 0 ? exProcessing : exSuccess);
 }
 
 }  // namespace
@@ -464,14 +458,20 @@ extern const TCommand MonitorCommand = {
     "  --flat-limit X    a record whose peak-to-peak is at most X is a sensor\n"
     "                    fault (default 0: a constant record)\n"
     "  --clip-level X    three samples at |X| or beyond are a sensor fault\n"
+    "\n" VANDREL_MAX_SAMPLES_HELP
     "\n"
     "Each record is played at its own length. The peak is the larger excursion\n"
     "of the signal from its mean; the crest factor is the peak divided by the\n"
     "standard deviation.\n"
     "\n"
+    "A damaged recording (a record short of values or unreadable) has its\n"
+    "readable records graded all the same: a short record plays its values and\n"
+    "zeros up to its count, and is named on standard error.\n"
+    "\n"
     "exit codes: 0 no record red, 4 at least one record red (also when others\n"
     "were skipped), 3 a record could not be played or graded, 1 usage,\n"
-    "2 input/output\n",
+    "2 input/output (also a damaged recording, whose readable records are\n"
+    "still graded)\n",
     CheckMonitor,
     RunMonitor,
 };

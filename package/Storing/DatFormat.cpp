@@ -132,6 +132,9 @@ void TFileStoring::ProcessRecord1(int32_t Index) {
           detail::NarrowToSample((fields[kFirstCodeField + j].Value - kCodeZero) * gain + offset);
     FInputError = codes < static_cast<size_t>(count);
   } catch (const std::exception&) {
+    // What was written stays in the point, but it is not the record.
+    FPlayedCount = 0;
+    FPlayedSpan = 0;
     FInputError = true;
   }
 }

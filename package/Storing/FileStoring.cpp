@@ -129,6 +129,9 @@ void TFileStoring::ProcessRecord2(int32_t Index) {
     std::copy_n(slot.Block.get() + 2, std::min(slot.Stored, length), data);
     FInputError = slot.Stored < slot.Count;
   } catch (const std::exception&) {
+    // What was written stays in the point, but it is not the record.
+    FPlayedCount = 0;
+    FPlayedSpan = 0;
     FInputError = true;
     MessageDlg(detail::kInvalidParameter, mtInformation, mbOKOnly, 0);
   }
