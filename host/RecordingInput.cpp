@@ -82,10 +82,10 @@ TRecordSession::TRecordSession(const std::string& File, const std::string& Comma
                                        : ": the file holds no record"));
   if (FDamaged)
     std::fprintf(stderr,
-                 "vandrel %s: %s is damaged (a record is short or unreadable); its %d readable "
-                 "record%s played, a short one zero-filled to its count\n",
+                 "vandrel %s: %s is damaged (a record is short or unreadable); it holds %d "
+                 "readable record%s, a short one played zero-filled to its count\n",
                  Command.c_str(), File.c_str(), FReader.RecordCount(),
-                 FReader.RecordCount() == 1 ? " is" : "s are");
+                 FReader.RecordCount() == 1 ? "" : "s");
 }
 
 void TRecordSession::NoteRefusal() {

@@ -175,11 +175,11 @@ TEST_F(DamagedRecordingsTest, EveryCommandPlaysDamagedAndShortFilesByOneRule) {
     Write("truncated.bin", b);
   }
   const std::string damaged2 =
-      "FILE is damaged (a record is short or unreadable); its 2 readable records are played, a "
-      "short one zero-filled to its count";
+      "FILE is damaged (a record is short or unreadable); it holds 2 readable records, a short "
+      "one played zero-filled to its count";
   const std::string damaged3 =
-      "FILE is damaged (a record is short or unreadable); its 3 readable records are played, a "
-      "short one zero-filled to its count";
+      "FILE is damaged (a record is short or unreadable); it holds 3 readable records, a short "
+      "one played zero-filled to its count";
   const std::string short2 =
       "record 2 holds fewer values than its count of 8; the missing ones are played as zeros";
   const TDamageCase cases[] = {
