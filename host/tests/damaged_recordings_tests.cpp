@@ -28,6 +28,14 @@ extern char** environ;
 namespace vandrel {
 namespace {
 
+// A sanitizer's runtime alone keeps some 50 MB resident in the program it
+// instruments: the memory bounds hold for the program as it is shipped.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryMeasured = false;
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+
 struct TRun {
   int Code = -1;
   std::string Out, Err;
@@ -253,7 +261,7 @@ TEST_F(DamagedRecordingsTest, EveryCommandPlaysDamagedAndShortFilesByOneRule) {
       EXPECT_EQ(Diagnostics(command, r.Err, file), c.Diagnostics) << r.Err;
       // Nothing in these files asks for more than a few kilobytes honestly:
       // the program stays within 10 MB whatever a count claims.
-      EXPECT_LT(r.PeakKiB, 10 * 1024);
+      if (kMemoryMeasured) EXPECT_LT(r.PeakKiB, 10 * 1024);
     }
   }
 }
@@ -288,7 +296,7 @@ TEST_F(DamagedRecordingsTest, ARaisedLimitLetsTheCountSizeThePoint) {
   EXPECT_NE(refused.Err.find("Record 1 declares 4000000 samples, more than MaxSamples (1000000)!"),
             std::string::npos)
       << refused.Err;
-  EXPECT_LT(refused.PeakKiB, 10 * 1024);
+  if (kMemoryMeasured) EXPECT_LT(refused.PeakKiB, 10 * 1024);
   EXPECT_EQ(raised.Code, 2);
   EXPECT_NE(raised.Out.find("record 1: 4000000 samples over 1 s, zero-padded to 4194304"),
             std::string::npos)
