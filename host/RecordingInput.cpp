@@ -112,6 +112,8 @@ bool TRecordSession::PlayOne(int32_t K) {
     FReader.ProcessRecord2(K);
   FReader.SetFileRecord(K);
   NoteRefusal();
+  // A ".dat" record is refused for its count only when it is played.
+  if (FMessages.Refused()) FDamaged = true;
   // A record that could not be put into the point leaves no count; one that
   // holds fewer values than its count is played zero-filled and flagged.
   const int32_t n = FReader.PlayedCount();

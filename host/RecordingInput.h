@@ -7,8 +7,8 @@
 //
 // The rule for damaged files: a file whose load reported a record that
 // could not be read whole, or holds a record with fewer values than its
-// count, is damaged. Its readable records are played all the same; a short
-// record plays its values followed by zeros up to its count and is named on
+// count or one declaring more samples than the limit, is damaged. Its readable records are played
+// all the same; a short record plays its values followed by zeros up to its count and is named on
 // standard error, a record that cannot be played is named and skipped. The
 // command shows what it played and then exits 2 (input/output).
 #pragma once
@@ -111,7 +111,8 @@ class TRecordSession {
   int32_t PlayedCount() const { return FReader.PlayedCount(); }
   float PlayedSpan() const { return FReader.PlayedSpan(); }
 
-  // The file was found damaged, at its load or by a short record.
+  // The file was found damaged, at its load or by a record played (short,
+  // or refused for its count).
   bool Damaged() const { return FDamaged; }
   // Records that could not be played.
   int Skipped() const { return FSkipped; }

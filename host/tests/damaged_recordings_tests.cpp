@@ -167,6 +167,9 @@ TEST_F(DamagedRecordingsTest, EveryCommandPlaysDamagedAndShortFilesByOneRule) {
   Write("claim.sgl", "199999999\r\n1\r\n1;2;3\r\n\r\n");  // 23 bytes
   const std::string datWhole =
       "ch,run,8,x,0.125,y,z,1,0,16385,16383,16386,16382,16385,16383,16386,16382";
+  Write("sixteen.dat", "h\r\nc\r\n" + datWhole +
+                           "\r\nend\r\nh\r\nc\r\nch,run,16,x,0.125,y,z,1,0\r\nend\r\nh\r\nc\r\n" +
+                           datWhole + "\r\nend\r\n");
   Write("short.dat", "h\r\nc\r\n" + datWhole + "\r\nend\r\nh\r\nc\r\nch,run,8,x,0.125,y,z,1,0," +
                          "16385,16386,16387\r\nend\r\n");
   {
@@ -225,6 +228,16 @@ TEST_F(DamagedRecordingsTest, EveryCommandPlaysDamagedAndShortFilesByOneRule) {
         "a record may declare at most 8 samples; --max-samples N raises the limit (up to "
         "268435456)",
         damaged3, "Invalid file parameter!", "record 2 skipped"}},
+      {".dat record above --max-samples (refused when played)",
+       "sixteen.dat",
+       {"--max-samples", "8"},
+       2,
+       {{1, 8}, {3, 8}},
+       false,
+       {"Record 2 declares 16 samples, more than MaxSamples (8)!",
+        "a record may declare at most 8 samples; --max-samples N raises the limit (up to "
+        "268435456)",
+        "record 2 skipped"}},
       {"23 bytes declaring 199,999,999 values",
        "claim.sgl",
        {},
