@@ -18,6 +18,10 @@
 
 using namespace vandrel;
 
+// Large enough for every path of the readers, small enough for many runs a
+// second.
+constexpr int32_t kMaxSamples = 1 << 16;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::QuietReports();
   return 0;
@@ -29,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TFileStoring reader(nullptr);
   TFFTAnalysis analysis(nullptr);
   reader.SetMPoint(&point);
+  // As the host program does, bound what a record may declare: a short
+  // record plays zero-filled to its count, and the count is the input's.
+  reader.SetMaxSamples(kMaxSamples);
   analysis.SetMPoint(&point);
   analysis.SetTimeWindow(static_cast<TTimeWindow>(Size % 7));
   analysis.SetSpectrumType(static_cast<TSpectrumType>(Size / 7 % 6));
@@ -41,10 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (int32_t k = 0; k <= reader.RecordCount() + 1; ++k) {
     reader.SetInputError(false);
     reader.ProcessRecord(k);
-    // A played record never makes the point larger than its values: one
-    // value takes at least one byte of the file, and padding at most doubles.
-    if (reader.PlayedCount() > 0 && (point.Length() < reader.PlayedCount() ||
-                                     static_cast<size_t>(point.Length()) > 2 * Size + 2))
+    // A played record fits its count, which the limit bounds; padding to a
+    // power of two at most doubles it.
+    if (reader.PlayedCount() > 0 &&
+        (reader.PlayedCount() > kMaxSamples || point.Length() < reader.PlayedCount() ||
+         point.Length() > 2 * kMaxSamples))
       __builtin_trap();
     // A value without a logarithm (a NaN from the file, an all-zero signal
     // on a relative decibel scale) raises the platform's floating-point

@@ -1,7 +1,5 @@
 // vandrel filter: run the FIR filter over every record of a recording and
 // write the filtered records as a new recording.
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -20,6 +18,7 @@ namespace {
 struct TFilterCommandOptions {
   std::string In, Out;
   TFilterOptions Filter;
+  int32_t MaxSamples = kDefaultMaxSamples;
 };
 
 TFilterCommandOptions ParseOptions(const std::vector<std::string>& Args) {
@@ -28,6 +27,7 @@ TFilterCommandOptions ParseOptions(const std::vector<std::string>& Args) {
   while (a.More()) {
     const std::string arg = a.Next();
     if (ParseFilterOption(a, o.Filter, "--type")) continue;
+    if (ParseMaxSamplesOption(a, o.MaxSamples)) continue;
     if (a.IsOption()) throw EUsageError("unknown option '" + arg + "'");
     if (o.In.empty())
       o.In = arg;
@@ -54,31 +54,32 @@ void CheckFilter(const std::vector<std::string>& Args) {
 
 int RunFilter(const std::vector<std::string>& Args) {
   const TFilterCommandOptions o = ParseOptions(Args);
-  TRecordingInput input(o.In, "filter");
   // Records are played at their own length into a time point, which keeps
   // the filtered length as the filter makes it.
-  TTimePoint& point = input.Point();
+  TTimePoint point(nullptr);
+  TRecordSession input(o.In, "filter", point, o.MaxSamples);
   TRecordFilter filter(o.Filter, point, "filter");
   // Written beside OUT and saved at the end, so OUT may also be IN.
   TRecordingWriter writer(o.Out);
   const int32_t records = input.RecordCount();
-  // A progress line is for a person watching, not for a log file.
-  const bool progress = records >= 10 && isatty(fileno(stderr)) == 1;
+  input.SetRange(1, records);
   for (int32_t k = 1; k <= records; ++k) {
-    if (progress) std::fprintf(stderr, "\rrecord %d of %d", k, records);
     // A record left out would join its neighbours as if they were one
     // stream: nothing is written unless every record is filtered.
-    if (!input.Play(k))
-      throw std::runtime_error("record " + std::to_string(k) + " of " + o.In +
-                               " cannot be played; nothing written");
+    if (!input.Play(k)) {
+      const std::string what =
+          "record " + std::to_string(k) + " of " + o.In + " cannot be played; nothing written";
+      if (input.Damaged()) throw EInOutError(what);
+      throw std::runtime_error(what);
+    }
     filter.Process();
     writer.WriteRecord(point);
   }
-  if (progress) std::fputc('\n', stderr);
+  input.BreakProgress();
   writer.Close();
   std::printf("%s: %d record%s of %s through a %s\n", o.Out.c_str(), records,
               records == 1 ? "" : "s", o.In.c_str(), filter.Describe().c_str());
-  return exSuccess;
+  return input.ExitCode();
 }
 
 }  // namespace
@@ -102,7 +103,12 @@ extern const TCommand FilterCommand = {
     "  IN                  the recording to filter\n"
     "  OUT                 the recording to write\n"
     "  --type NAME         lowpass, highpass, bandpass, bandstop "
-    "(required)\n" VANDREL_FILTER_OPTIONS_HELP
+    "(required)\n" VANDREL_FILTER_OPTIONS_HELP VANDREL_MAX_SAMPLES_HELP
+    "\n"
+    "A damaged recording (a record short of values or unreadable) has its\n"
+    "readable records filtered and written all the same, a short record with\n"
+    "zeros up to its count (named on standard error); then the exit code is 2.\n"
+    "A record that cannot be played at all leaves OUT unwritten.\n"
     "\n"
     "example: vandrel filter in.sgl out.sgl --type lowpass --centre 100 --transition1 20\n",
     CheckFilter,

@@ -1,7 +1,6 @@
 // vandrel monitor: play every record of a recording into a measuring point,
 // run the scalar analyses on it and grade one of their values with an alarm,
 // as a condition-monitoring host does.
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -69,6 +68,7 @@ struct TMonitorOptions {
   float Hysteresis = 0, OnDelay = 0, OffDelay = 0;
   bool Latching = false;
   float FlatLimit = 0, ClipLevel = 0;
+  int32_t MaxSamples = kDefaultMaxSamples;
 };
 
 std::string Number(double Value) {
@@ -277,6 +277,7 @@ TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
       o.FlatLimit = ParseFloatOption("flat-line limit", a.Value());
     } else if (a.Is("--clip-level")) {
       o.ClipLevel = ParseFloatOption("clip level", a.Value());
+    } else if (ParseMaxSamplesOption(a, o.MaxSamples)) {
     } else if (a.IsOption()) {
       throw EUsageError("unknown option '" + arg + "'");
     } else if (o.File.empty()) {
@@ -487,11 +488,12 @@ void CheckMonitor(const std::vector<std::string>& Args) {
 
 int RunMonitor(const std::vector<std::string>& Args) {
   const TMonitorOptions o = ParseOptions(Args);
-  // Each record is played at its own length: padded to a power of two, as
-  // the reader alone plays it, its zeros would enter every value.
-  TRecordingInput input(o.File, "monitor");
-  TTimePoint& point = input.Point();
+  // Each record is played at its own length into a time point: padded to a
+  // power of two, as the reader alone plays it, its zeros would enter every
+  // value.
+  TTimePoint point(nullptr);
   point.SetSensorUnits(o.Units);
+  TRecordSession input(o.File, "monitor", point, o.MaxSamples);
   TChannelMonitor monitor(point, o);
   const int count = input.RecordCount();
 
@@ -522,8 +524,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
   if (o.Iso) std::printf(" %12s %4s", "v_rms", "zone");
   std::printf("  %s\n", "level");
 
-  // A progress line is for a person watching, not for a log file.
-  const bool progress = count >= 10 && isatty(fileno(stderr)) == 1;
+  input.SetRange(1, count);
   TPlotSeries graded;
   graded.Label = indicator;
   int failed = 0;
@@ -535,16 +536,10 @@ int RunMonitor(const std::vector<std::string>& Args) {
   float worstValue = 0;
   TAlarmLevel worstLevel = alGreen;
   for (int k = 1; k <= count; ++k) {
-    if (progress) std::fprintf(stderr, "\rrecord %d of %d", k, count);
-    if (!input.Play(k)) {
-      if (progress) std::fputc('\n', stderr);
-      std::fprintf(stderr, "vandrel monitor: record %d skipped\n", k);
-      ++failed;
-      continue;
-    }
+    if (!input.Play(k)) continue;
     const std::string misfit = FrequencyMisfit(o, point, k);
     if (!misfit.empty()) {
-      if (progress) std::fputc('\n', stderr);
+      input.BreakProgress();
       throw EUsageError(misfit);
     }
     monitor.Analyze(point);
@@ -578,7 +573,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
     // indicator); samples that are no numbers are the sensor's, below.
     if (finiteSamples && (overflow || !std::isfinite(value))) {
       std::printf("  -\n");
-      if (progress) std::fputc('\n', stderr);
+      input.BreakProgress();
       if (std::isfinite(value))
         std::fprintf(stderr,
                      "vandrel monitor: record %d: the squares of its samples overflow single "
@@ -595,7 +590,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
     if (state == msSensorFault) {
       // A dead, saturated or broken sensor is no green machine.
       std::printf("  fault\n");
-      if (progress) std::fputc('\n', stderr);
+      input.BreakProgress();
       std::fprintf(stderr, "vandrel monitor: record %d: sensor fault (%s), not graded\n", k,
                    FaultName(monitor.Fault()));
       if (faults++ == 0) {
@@ -615,7 +610,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
       worstLevel = level;
     }
   }
-  if (progress) std::fputc('\n', stderr);
+  input.BreakProgress();
 
   // Red, then a sensor fault (the machine's state unknown), then yellow and
   // green: the order of the exit codes.
@@ -624,7 +619,8 @@ int RunMonitor(const std::vector<std::string>& Args) {
                        std::to_string(levels[alRed]) + " red";
   if (faults > 0)
     counts += ", " + std::to_string(faults) + (faults == 1 ? " sensor fault" : " sensor faults");
-  if (failed > 0) counts += ", " + std::to_string(failed) + " not graded";
+  const int notGraded = failed + input.Skipped();
+  if (notGraded > 0) counts += ", " + std::to_string(notGraded) + " not graded";
   if (faults > 0 && levels[alRed] == 0) {
     std::printf("# worst: fault in record %d (%s); %s\n", firstFault, FaultName(firstFaultKind),
                 counts.c_str());
@@ -654,8 +650,9 @@ int RunMonitor(const std::vector<std::string>& Args) {
     plot.Series.push_back(std::move(graded));
     WritePlotSvg(plot, o.Plot);
   }
-  if (levels[alRed] > 0) return exAlarm;
-  return failed > 0 || faults > 0 ? exProcessing : exSuccess;
+  return input.ExitCode(levels[alRed] > 0          ? exAlarm
+                        : failed > 0 || faults > 0 ? exProcessing
+                                                   : exSuccess);
 }
 
 }  // namespace
@@ -713,6 +710,7 @@ extern const TCommand MonitorCommand = {
     "  --flat-limit X    a record whose peak-to-peak is at most X is a sensor\n"
     "                    fault (default 0: a constant record)\n"
     "  --clip-level X    three samples at |X| or beyond are a sensor fault\n"
+    "\n" VANDREL_MAX_SAMPLES_HELP
     "\n"
     "Levels, the last column (as the alarm monitor confirms them: with the\n"
     "hysteresis, delays and latch above):\n"
@@ -729,12 +727,17 @@ extern const TCommand MonitorCommand = {
     "of the signal from its mean; the crest factor is the peak divided by the\n"
     "standard deviation.\n"
     "\n"
+    "A damaged recording (a record short of values or unreadable) has its\n"
+    "readable records graded all the same: a short record plays its values and\n"
+    "zeros up to its count, and is named on standard error.\n"
+    "\n"
     "exit codes: 0 every record graded, none red\n"
     "            4 at least one record red (whatever else happened)\n"
+    "            2 no record red, but the recording is damaged (its readable\n"
+    "              records are still graded), or another input/output failure\n"
     "            3 no record red, but a record was a sensor fault, could not\n"
     "              be played or could not be graded\n"
-    "            1 usage (also a frequency above a record's Nyquist frequency)\n"
-    "            2 input/output\n",
+    "            1 usage (also a frequency above a record's Nyquist frequency)\n",
     CheckMonitor,
     RunMonitor,
 };

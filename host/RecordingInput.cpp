@@ -1,11 +1,14 @@
 #include "RecordingInput.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 
 #include "Command.h"
+#include "OptionValues.h"
 #include "vandrel/platform/Exceptions.h"
 
 namespace vandrel::host {
@@ -36,31 +39,19 @@ std::string RecordingFormat(const std::string& File) {
   return RecordingExtension(File);
 }
 
-void LoadRecording(TFileStoring& Reader, const std::string& File, const std::string& Format) {
-  // The reader's own choice by extension is case-sensitive; the format
-  // readers themselves are not, and "REC.SGL" is a .sgl recording.
-  Reader.SetFileName(File);
-  if (Format == ".dat")
-    Reader.ImportFile1(File);
-  else if (Format == ".sgl")
-    Reader.ImportFile2(File);
-  else
-    Reader.ImportFile3(File);
-}
-
-void PlayRecording(TFileStoring& Reader, const std::string& Format, int32_t K) {
-  if (Format == ".dat")
-    Reader.ProcessRecord1(K);
-  else
-    Reader.ProcessRecord2(K);
-  Reader.SetFileRecord(K);
+bool ParseMaxSamplesOption(TArgs& A, int32_t& MaxSamples) {
+  if (!A.Is("--max-samples")) return false;
+  MaxSamples = ParseIntOption("sample limit", A.Value(), 1, kLargestMaxSamples);
+  return true;
 }
 
 TMessageWatch::TMessageWatch(const std::string& Command) : FCommand(Command) {
   FPrevious =
       SetMessageDlgHandler([this](const std::string& Msg, TMsgDlgType, TMsgDlgButtons, int) {
+        if (FBeforeMessage) FBeforeMessage();
         std::fprintf(stderr, "vandrel %s: %s\n", FCommand.c_str(), Msg.c_str());
         ++FCount;
+        if (Msg.find("more than MaxSamples") != std::string::npos) FRefused = true;
         return static_cast<int>(mrOk);
       });
 }
@@ -69,29 +60,75 @@ TMessageWatch::~TMessageWatch() {
   SetMessageDlgHandler(FPrevious);
 }
 
-TRecordingInput::TRecordingInput(const std::string& File, const std::string& Command)
-    : FFormat(RecordingFormat(File)), FMessages(Command) {
+TRecordSession::TRecordSession(const std::string& File, const std::string& Command,
+                               TMeasuringPoint& Point, int32_t MaxSamples)
+    : FFile(File), FFormat(RecordingFormat(File)), FMessages(Command), FPoint(Point) {
+  FMessages.SetBeforeMessage([this] { BreakProgress(); });
   FReader.SetMPoint(&FPoint);
-  LoadRecording(FReader, File, FFormat);
-  // A record that could not be read whole, or one that shifted the records
-  // after it: a filtered copy of what is left would pass for the recording.
-  if (FMessages.Count() > 0 || FReader.InputError())
-    throw EInOutError(File + ": the file is damaged");
-  if (FReader.RecordCount() == 0) throw EInOutError(File + ": the file holds no record");
+  FReader.SetMaxSamples(MaxSamples);
+  // The reader's own choice by extension is case-sensitive; the format
+  // readers themselves are not, and "REC.SGL" is a .sgl recording.
+  FReader.SetFileName(File);
+  if (FFormat == ".dat")
+    FReader.ImportFile1(File);
+  else if (FFormat == ".sgl")
+    FReader.ImportFile2(File);
+  else
+    FReader.ImportFile3(File);
+  NoteRefusal();
+  FDamaged = FMessages.Count() > 0 || FReader.InputError();
+  if (FReader.RecordCount() == 0)
+    throw EInOutError(File + (FDamaged ? ": the file is damaged, no record to play"
+                                       : ": the file holds no record"));
+  if (FDamaged)
+    std::fprintf(stderr,
+                 "vandrel %s: %s is damaged (a record is short or unreadable); it holds %d "
+                 "readable record%s, a short one played zero-filled to its count\n",
+                 Command.c_str(), File.c_str(), FReader.RecordCount(),
+                 FReader.RecordCount() == 1 ? "" : "s");
 }
 
-bool TRecordingInput::Play(int32_t K) {
+void TRecordSession::NoteRefusal() {
+  if (!FMessages.Refused() || FRefusalNoted) return;
+  FRefusalNoted = true;
+  BreakProgress();
+  std::fprintf(stderr,
+               "vandrel %s: a record may declare at most %d samples; --max-samples N raises "
+               "the limit (up to %d)\n",
+               FMessages.Command().c_str(), FReader.MaxSamples(), kLargestMaxSamples);
+}
+
+void TRecordSession::BreakProgress() {
+  if (!FProgressShown) return;
+  std::fputc('\n', stderr);
+  FProgressShown = false;
+}
+
+bool TRecordSession::PlayOne(int32_t K) {
   const int before = FMessages.Count();
-  FReader.SetInputError(false);
-  PlayRecording(FReader, FFormat, K);
-  if (FMessages.Count() == before && FReader.InputError() && FReader.PlayedCount() > 0)
-    std::fprintf(stderr, "vandrel %s: record %d holds fewer values than its count\n",
-                 FMessages.Command().c_str(), K);
-  if (FMessages.Count() != before || FReader.InputError()) return false;
+  if (FFormat == ".dat")
+    FReader.ProcessRecord1(K);
+  else
+    FReader.ProcessRecord2(K);
+  FReader.SetFileRecord(K);
+  NoteRefusal();
+  // A ".dat" record is refused for its count only when it is played.
+  if (FMessages.Refused()) FDamaged = true;
+  // A record that could not be put into the point leaves no count; one that
+  // holds fewer values than its count is played zero-filled and flagged.
   const int32_t n = FReader.PlayedCount();
-  const int32_t played = FPoint.Length();
-  if (n <= 0 || n > played) return false;
-  if (n < played) {
+  if (n <= 0 || FMessages.Count() != before) return false;
+  if (FReader.InputError()) {
+    FDamaged = true;
+    BreakProgress();
+    std::fprintf(stderr,
+                 "vandrel %s: record %d holds fewer values than its count of %d; the missing "
+                 "ones are played as zeros\n",
+                 FMessages.Command().c_str(), K, n);
+  }
+  // A time point takes the record at its own length: padded to a power of
+  // two, its zeros would enter every statistic and every filtered record.
+  if (dynamic_cast<TTimePoint*>(&FPoint) != nullptr && n < FPoint.Length()) {
     // Setting a new length clears the signal: keep the record's samples aside.
     const float* data = FPoint.TimeSignal()->Data();
     FScratch.assign(data, data + n);
@@ -100,7 +137,34 @@ bool TRecordingInput::Play(int32_t K) {
     if (FPoint.TimeSignal()->Length() != n) return false;
     std::copy(FScratch.begin(), FScratch.end(), FPoint.TimeSignal()->Data());
   }
-  return true;
+  return FPoint.Length() >= n;
+}
+
+void TRecordSession::SetRange(int32_t First, int32_t Last) {
+  // A progress line is for a person watching, not for a log file.
+  FProgress = Last - First + 1 >= 10 && isatty(fileno(stderr)) == 1;
+  FLast = Last;
+}
+
+bool TRecordSession::Play(int32_t K) {
+  if (FProgress) {
+    std::fprintf(stderr, "\rrecord %d of %d", K, FLast);
+    FProgressShown = true;
+  }
+  if (PlayOne(K)) return true;
+  BreakProgress();
+  std::fprintf(stderr, "vandrel %s: record %d skipped\n", FMessages.Command().c_str(), K);
+  ++FSkipped;
+  return false;
+}
+
+int TRecordSession::ExitCode(int Code) const {
+  // A record graded red is what a script watching the machine must see,
+  // whatever else the file held.
+  if (Code == exAlarm) return exAlarm;
+  if (FDamaged) return exInputOutput;
+  if (Code != exSuccess) return Code;
+  return FSkipped > 0 ? exProcessing : exSuccess;
 }
 
 }  // namespace vandrel::host

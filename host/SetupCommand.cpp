@@ -1,7 +1,5 @@
 // vandrel save-setup and vandrel run: keep an analysis as a form, and play
 // the recording a form names through the components it holds.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -163,17 +161,20 @@ TFilterOptions FilterOptionsOf(const TFIRFilterAnalysis& f, const TStoredBand& B
   return o;
 }
 
-// `run SETUP.form`: the form to read.
-std::string ParseSetupArgs(const std::vector<std::string>& Args) {
+// `run SETUP.form [--max-samples N]`: the form to read.
+std::string ParseSetupArgs(const std::vector<std::string>& Args, int32_t* MaxSamples = nullptr) {
   TArgs a(Args);
   std::string file;
+  int32_t maxSamples = kDefaultMaxSamples;
   while (a.More()) {
     const std::string arg = a.Next();
+    if (ParseMaxSamplesOption(a, maxSamples)) continue;
     if (a.IsOption()) throw EUsageError("unknown option '" + arg + "'");
     if (!file.empty()) throw EUsageError("more than one setup");
     file = arg;
   }
   if (file.empty()) throw EUsageError("give a SETUP form");
+  if (MaxSamples != nullptr) *MaxSamples = maxSamples;
   return file;
 }
 
@@ -182,7 +183,8 @@ void CheckSetup(const std::vector<std::string>& Args) {
 }
 
 int RunSetup(const std::vector<std::string>& Args) {
-  const std::string file = ParseSetupArgs(Args);
+  int32_t maxSamples = 0;
+  const std::string file = ParseSetupArgs(Args, &maxSamples);
   const std::string text = ReadText(file);
   RegisterSetupClasses();
   TVandrelSetup setup(nullptr);
@@ -195,7 +197,7 @@ int RunSetup(const std::vector<std::string>& Args) {
   if (recording.is_relative())
     recording = std::filesystem::absolute(file).parent_path() / recording;
   const std::string source = recording.lexically_normal().string();
-  const std::string format = RecordingFormat(source);
+  RecordingFormat(source);  // a missing file or another extension stops the run here
   TOutputFormat output = ofTable;
   if (setup.Output() == "csv")
     output = ofCsv;
@@ -229,23 +231,13 @@ int RunSetup(const std::vector<std::string>& Args) {
   if (!spectra.empty() && dynamic_cast<TSpectrumPoint*>(point) == nullptr)
     throw EReadError(file + ": a spectrum analysis needs a TSpectrumPoint");
 
-  TMessageWatch messages("run");
-  TFileStoring reader(nullptr);
-  reader.SetMPoint(point);
-  LoadRecording(reader, source, format);
-  const bool damaged = messages.Count() > 0 || reader.InputError();
-  if (reader.RecordCount() == 0)
-    throw EInOutError(source + (damaged ? ": the file is damaged, no record to play"
-                                        : ": the file holds no record"));
-  if (damaged)
-    std::fprintf(stderr, "vandrel run: %s is damaged; the %d records read are played\n",
-                 source.c_str(), reader.RecordCount());
+  TRecordSession session(source, "run", *point, maxSamples);
   const int first = std::max(1, setup.FirstRecord());
-  const int last = setup.LastRecord() == 0 ? reader.RecordCount() : setup.LastRecord();
-  if (last > reader.RecordCount() || first > last)
+  const int last = setup.LastRecord() == 0 ? session.RecordCount() : setup.LastRecord();
+  if (last > session.RecordCount() || first > last)
     throw EReadError(file + ": records " + std::to_string(first) + " to " + std::to_string(last) +
-                     " are not among the " + std::to_string(reader.RecordCount()) + " records of " +
-                     source);
+                     " are not among the " + std::to_string(session.RecordCount()) +
+                     " records of " + source);
 
   std::vector<std::unique_ptr<TSpectrumWriter>> writers;
   std::vector<TSpectrumSettings> settings;
@@ -272,34 +264,19 @@ int RunSetup(const std::vector<std::string>& Args) {
                                                                 : "arctan(im/re), -90 to 90)")
                                : "level (" + s.LevelUnit + ")";
   }
-  const bool progress = last - first >= 9 && isatty(fileno(stderr)) == 1;
   int failed = 0, red = 0;
-  std::vector<float> scratch;
-  for (int k = first; k <= last; ++k) {
-    if (progress) std::fprintf(stderr, "\rrecord %d of %d", k, last);
-    const int before = messages.Count();
-    reader.SetInputError(false);
-    PlayRecording(reader, format, k);
-    if (messages.Count() != before || reader.InputError()) {
-      if (progress) std::fputc('\n', stderr);
-      std::fprintf(stderr, "vandrel run: record %d skipped\n", k);
-      ++failed;
-      continue;
-    }
-    // A time point takes the record at its own length, without padding.
-    const int32_t n = reader.PlayedCount();
-    if (dynamic_cast<TTimePoint*>(point) != nullptr && n < point->Length()) {
-      const float* data = point->TimeSignal()->Data();
-      scratch.assign(data, data + n);
-      point->SetLength(n);
-      point->SetSampleTime(reader.PlayedSpan());
-      std::copy(scratch.begin(), scratch.end(), point->TimeSignal()->Data());
-    }
+  // The filters run on from record to record: the records before the first
+  // shown pass through them first, as `vandrel spectrum --record K` does.
+  const int start = TRecordSession::Start(first, !filters.empty());
+  session.SetRange(start, last);
+  for (int k = start; k <= last; ++k) {
+    if (!session.Play(k)) continue;
+    const int32_t n = session.PlayedCount();
     // A record holding NaN or infinity is a sensor fault: it is neither
     // filtered nor analysed nor graded.
     const std::string fault = SampleFault(point->TimeSignal()->Data(), n);
-    if (!fault.empty()) {
-      if (progress) std::fputc('\n', stderr);
+    if (!fault.empty() && k >= first) {
+      session.BreakProgress();
       std::fprintf(stderr, "vandrel run: record %d: fault: %s\n", k, fault.c_str());
       ++failed;
       if (spectra.empty() && output == ofTable)
@@ -312,13 +289,14 @@ int RunSetup(const std::vector<std::string>& Args) {
         filters[i]->Process();
         samples = samples / ratios[i].second * ratios[i].first;
       }
+    if (k < first) continue;
     if (fault.empty()) {
       for (TAmpltAnalysis* s : spectra) s->SetRecordLength(static_cast<int32_t>(samples));
       for (TAnalysis* an : analyses) an->AnalyzeData();
     }
     for (size_t i = 0; i < spectra.size(); ++i) {
-      TSpectrumRecord r =
-          RecordFacts(*spectra[i]->MPoint(), k, static_cast<int32_t>(samples), reader.PlayedSpan());
+      TSpectrumRecord r = RecordFacts(*spectra[i]->MPoint(), k, static_cast<int32_t>(samples),
+                                      session.PlayedSpan());
       if (!fault.empty()) {
         r.Faulty = true;
         r.Fault = fault;
@@ -360,16 +338,14 @@ int RunSetup(const std::vector<std::string>& Args) {
       red += alarm.AlarmLevel() == alRed;
     }
   }
-  if (progress) std::fputc('\n', stderr);
+  session.BreakProgress();
   for (auto& w : writers) w->Finish();
   if (!setup.Plot().empty() && !plot.Series.empty()) {
     std::filesystem::path svg = setup.Plot();
     if (svg.is_relative()) svg = std::filesystem::absolute(file).parent_path() / svg;
     WritePlotSvg(plot, svg.string());
   }
-  if (damaged) return exInputOutput;
-  if (red > 0) return exAlarm;
-  return failed > 0 ? exProcessing : exSuccess;
+  return session.ExitCode(red > 0 ? exAlarm : failed > 0 ? exProcessing : exSuccess);
 }
 
 }  // namespace
@@ -393,7 +369,7 @@ extern const TCommand SaveSetupCommand = {
 extern const TCommand RunCommand = {
     "run",
     "play the recording a setup names through the components it holds",
-    "usage: vandrel run SETUP.form\n"
+    "usage: vandrel run SETUP.form [--max-samples N]\n"
     "\n"
     "Reads a setup (a form of TVandrelSetup, see vandrel save-setup): its Point,\n"
     "the filters, spectrum, time and scalar analyses and collections linked to\n"
@@ -401,10 +377,17 @@ extern const TCommand RunCommand = {
     "LastRecord (0: the last) of its Recording, runs the filters and then the\n"
     "analyses in the form's order, and prints the spectra as `vandrel spectrum`\n"
     "does (Output table, csv or json; Plot an SVG file), the scalar values and\n"
-    "the alarm level of each record.\n"
+    "the alarm level of each record. With filters, the records before\n"
+    "FirstRecord pass through them first, so that they are warm.\n"
+    "\n" VANDREL_MAX_SAMPLES_HELP
+    "\n"
+    "A damaged recording (a record short of values or unreadable) has its\n"
+    "readable records played all the same: a short record plays its values and\n"
+    "zeros up to its count, and is named on standard error.\n"
     "\n"
     "exit codes: 0 success, 1 usage, 2 input/output (a setup or recording that\n"
-    "cannot be read), 3 a record could not be played, 4 a record graded red\n",
+    "cannot be read, also a damaged recording, whose readable records are still\n"
+    "shown), 3 a record could not be played, 4 a record graded red\n",
     CheckSetup,
     RunSetup,
 };

@@ -1,8 +1,6 @@
 // vandrel spectrum: play a signal into a spectrum point, run the spectrum
 // analysis and print its strongest lines, or the whole spectrum as CSV or
 // JSON, and plot it.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -54,6 +52,8 @@ struct TSpectrumOptions {
   bool DCDump = false;
   bool FourQuadrant = false;  // phases by quadrant rather than arctan(im/re)
   TFilterOptions Filter;      // filters the signal before the analysis
+  int32_t MaxSamples = kDefaultMaxSamples;
+  bool MaxSamplesGiven = false;
 };
 
 // The names scipy and most textbooks use for the same windows.
@@ -122,6 +122,8 @@ TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
     else if (a.Is("--decay"))
       o.Decay = ParseIntOption("decay", a.Value(), 1, 1 << 30);
     else if (ParseFilterOption(a, o.Filter, "--filter")) {
+    } else if (ParseMaxSamplesOption(a, o.MaxSamples)) {
+      o.MaxSamplesGiven = true;
     } else if (a.Is("--span")) {
       o.Span =
           static_cast<TLogDBSpan>(ParseEnumOption("decibel span", a.Value(), LogDBSpanNames()));
@@ -143,6 +145,7 @@ TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
   if (o.Demo == !o.File.empty()) throw EUsageError("give either --demo or a recording FILE");
   if (o.Demo && (o.All || recordGiven))
     throw EUsageError("--record and --all need a recording FILE");
+  if (o.Demo && o.MaxSamplesGiven) throw EUsageError("--max-samples needs a recording FILE");
   if (o.All && recordGiven) throw EUsageError("give either --record or --all");
   // The analysis keeps amplitude and phase only; the sign of the real part
   // is lost in the phase's convention, so neither part can be given back.
@@ -270,31 +273,13 @@ class TSpectrumPlot {
   bool FPhase = false;
 };
 
-bool ProgressWanted(int Records) {
-  // A progress line is for a person watching, not for a log file.
-  return Records >= 10 && isatty(fileno(stderr)) == 1;
-}
-
 int RunFile(const TSpectrumOptions& o) {
-  const std::string format = RecordingFormat(o.File);
-  TMessageWatch messages("spectrum");
   TSpectrumPoint point(nullptr);
   point.SetSensorUnits(o.Units);
-  TFileStoring reader(nullptr);
-  reader.SetMPoint(&point);
-  LoadRecording(reader, o.File, format);
-  const bool damaged = messages.Count() > 0 || reader.InputError();
-  if (reader.RecordCount() == 0)
-    throw EInOutError(o.File + (damaged ? ": the file is damaged, no record to play"
-                                        : ": the file holds no record"));
-  if (damaged)
-    std::fprintf(stderr,
-                 "vandrel spectrum: %s is damaged (a record is incomplete or unreadable); "
-                 "the %d records read are played, an incomplete one as far as it goes\n",
-                 o.File.c_str(), reader.RecordCount());
-  if (!o.All && o.Record > reader.RecordCount())
+  TRecordSession session(o.File, "spectrum", point, o.MaxSamples);
+  if (!o.All && o.Record > session.RecordCount())
     throw EUsageError("record " + std::to_string(o.Record) + " is beyond the " +
-                      std::to_string(reader.RecordCount()) + " records of " + o.File);
+                      std::to_string(session.RecordCount()) + " records of " + o.File);
 
   TFFTAnalysis analysis(nullptr);
   Configure(analysis, o);
@@ -309,54 +294,36 @@ int RunFile(const TSpectrumOptions& o) {
                       o.Lines);
   TSpectrumPlot plot(o, settings);
   const int first = o.All ? 1 : o.Record;
-  const int last = o.All ? reader.RecordCount() : o.Record;
-  const bool progress = ProgressWanted(last - first + 1);
+  const int last = o.All ? session.RecordCount() : o.Record;
   int failed = 0;
-  for (int k = first; k <= last; ++k) {
-    if (progress) std::fprintf(stderr, "\rrecord %d of %d", k, last);
-    const int before = messages.Count();
-    reader.SetInputError(false);
-    PlayRecording(reader, format, k);
-    // A record with fewer values than its count plays those it holds, flagged.
-    const bool shortRecord =
-        reader.InputError() && reader.PlayedCount() > 0 && messages.Count() == before;
-    if (messages.Count() != before || (reader.InputError() && !shortRecord)) {
-      if (progress) std::fputc('\n', stderr);
-      std::fprintf(stderr, "vandrel spectrum: record %d skipped\n", k);
-      ++failed;
-      continue;
-    }
-    if (shortRecord) {
-      if (progress) std::fputc('\n', stderr);
-      std::fprintf(stderr,
-                   "vandrel spectrum: record %d holds fewer values than its count; the values "
-                   "it holds are played\n",
-                   k);
-      ++failed;
-    }
+  // The filter runs on from record to record: the records before the one
+  // shown pass through it first.
+  session.SetRange(TRecordSession::Start(first, o.Filter.Given), last);
+  for (int k = TRecordSession::Start(first, o.Filter.Given); k <= last; ++k) {
+    if (!session.Play(k)) continue;
     // A record holding NaN or infinity is a sensor fault: it is neither
     // filtered (the filter's state runs on into the next record) nor analysed.
-    int32_t samples = reader.PlayedCount();
+    int32_t samples = session.PlayedCount();
     const bool faulty = !SampleFault(point.TimeSignal()->Data(), samples).empty();
     if (!faulty) filter.Process();
+    if (k < first) continue;
     // Without resampling the record's own count is known; a filter that
     // resamples changes it in proportion.
     if (!faulty && o.Filter.Given && (o.Filter.Up != 1 || o.Filter.Down != 1))
       samples = static_cast<int32_t>(int64_t{samples} / o.Filter.Down * o.Filter.Up);
-    const TSpectrumRecord r = Analyse(analysis, settings, k, samples, reader.PlayedSpan());
+    const TSpectrumRecord r = Analyse(analysis, settings, k, samples, session.PlayedSpan());
     if (r.Faulty) {
-      if (progress) std::fputc('\n', stderr);
+      session.BreakProgress();
       std::fprintf(stderr, "vandrel spectrum: record %d: fault: %s\n", k, r.Fault.c_str());
       ++failed;
     }
     out.Write(r);
     if (!o.Plot.empty()) plot.Add(r);
   }
-  if (progress) std::fputc('\n', stderr);
+  session.BreakProgress();
   out.Finish();
   if (!o.Plot.empty()) plot.Write();
-  if (damaged) return exInputOutput;
-  return failed > 0 ? exProcessing : exSuccess;
+  return session.ExitCode(failed > 0 ? exProcessing : exSuccess);
 }
 
 // RunFile checks the recording's extension once the file is found, and the
@@ -411,6 +378,8 @@ int RunSpectrum(const std::vector<std::string>& Args) {
 TSpectrumOptions ParseSetupOptions(const std::vector<std::string>& Args) {
   TSpectrumOptions o = ParseOptions(Args);
   if (o.Demo) throw EUsageError("a setup plays a recording: give FILE, not --demo");
+  if (o.MaxSamplesGiven)
+    throw EUsageError("a setup does not keep --max-samples: give it to vandrel run");
   return o;
 }
 
@@ -515,7 +484,7 @@ extern const TCommand SpectrumCommand = {
     "                    named; several records overlaid; with --type phase the\n"
     "                    phases in degrees\n"
     "  --waterfall       in the plot, lift each record above the one before\n"
-    "  --fmax HZ         plot the lines up to HZ only\n"
+    "  --fmax HZ         plot the lines up to HZ only\n" VANDREL_MAX_SAMPLES_HELP
     "\n"
     "What the numbers mean: a sinusoid of amplitude A on a line reads A (normal),\n"
     "A/sqrt(2) (rms) or A^2 (power), whatever the window; between two lines it\n"
@@ -530,8 +499,13 @@ extern const TCommand SpectrumCommand = {
     "A record holding NaN or infinity is reported as a fault (a sensor fault) and\n"
     "not analysed.\n"
     "\n"
-    "Filtering before the analysis (the filter runs on from record to record):\n"
+    "Filtering before the analysis (the filter runs on from record to record;\n"
+    "with --record K, records 1 to K - 1 pass through it first):\n"
     "  --filter NAME       lowpass, highpass, bandpass, bandstop\n" VANDREL_FILTER_OPTIONS_HELP
+    "\n"
+    "A damaged recording (a record short of values or unreadable) has its\n"
+    "readable records shown all the same: a short record plays its values and\n"
+    "zeros up to its count, and is named on standard error.\n"
     "\n"
     "exit codes: 0 success, 1 usage, 2 input/output (also a damaged recording,\n"
     "whose readable records are still shown), 3 a record could not be played or\n"

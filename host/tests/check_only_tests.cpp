@@ -103,6 +103,7 @@ TEST_F(HostCheckOnlyTest, AnswersAsTheProgramUpToItsWork) {
        0,
        0},
       {{"save-setup", "kept.form", "spectrum", kExample, "--all", "--window", "hann"}, 0, 0},
+      {{"spectrum", kExample, "--record", "2", "--max-samples", "2048"}, 0, 0},
       // Usage errors, the program's message and all.
       {{}, 1, 1},
       {{"frobnicate"}, 1, 1},
@@ -137,6 +138,13 @@ TEST_F(HostCheckOnlyTest, AnswersAsTheProgramUpToItsWork) {
       {{"save-setup", "alone.form"}, 1, 1},
       {{"run"}, 1, 1},
       {{"run", "a.form", "b.form"}, 1, 1},
+      {{"monitor", kExample, "--warning", "1", "--alarm", "2", "--max-samples", "0"}, 1, 1},
+      {{"filter", kExample, "low.sgl", "--type", "lowpass", "--centre", "10", "--transition1", "5",
+        "--max-samples", "268435457"},
+       1,
+       1},
+      {{"spectrum", "--demo", "--max-samples", "64"}, 1, 1},
+      {{"run", "a.form", "--max-samples", "x"}, 1, 1},
       // Files are left to the work: missing ones and those that are not
       // regular files (the FIFO) pass the check.
       {{"spectrum", "/nonexistent.sgl"}, 2, 0},

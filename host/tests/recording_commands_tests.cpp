@@ -17,6 +17,7 @@
 #include "vandrel/SignalAnalysis.h"
 #include "vandrel/SignalAnalysis/SignalGeneration.h"
 #include "vandrel/Storing.h"
+#include "vandrel/Storing/RecordingWriter.h"
 
 namespace vandrel {
 namespace {
@@ -305,6 +306,54 @@ TEST_F(RecordingCommandsTest, ResamplingFilterKeepsItsBandAndTheLevel) {
     EXPECT_NEAR(amplitude(50), 1.0, 0.01);
     EXPECT_LT(20 * std::log10(amplitude(300)), -55.0);
   }
+}
+
+// The filter runs on from record to record, so record K shown alone is the
+// record K of a run over all of them: the records before it warm the filter,
+// for spectrum --record K and for a setup's FirstRecord alike.
+TEST_F(RecordingCommandsTest, TheFilterIsWarmForTheRecordShown) {
+  const std::string in = Path("tones.sgl");
+  ASSERT_EQ(Run("generate " + in +
+                " --freq 50,300 --amp 1,1 --length 512 --span 0.25 --records 4 --realtime"),
+            0);
+  const std::string filter = " --csv --filter lowpass --centre 100 --transition1 50";
+  auto output = [&](const std::string& Args) {
+    const std::string file = Path("out.csv");
+    std::system((std::string(VANDREL_PROGRAM) + " " + Args + " >" + file + " 2>/dev/null").c_str());
+    std::ifstream f(file);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return text;
+  };
+  // The rows of record 3 (CSV lines starting "3,").
+  auto record3 = [](const std::string& Csv) {
+    std::string rows;
+    for (size_t at = 0; (at = Csv.find("\n3,", at)) != std::string::npos; ++at)
+      rows += Csv.substr(at + 1, Csv.find('\n', at + 1) - at);
+    return rows;
+  };
+  const std::string all = record3(output("spectrum " + in + " --all" + filter));
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(record3(output("spectrum " + in + " --record 3" + filter)), all);
+  const std::string form = Path("third.form");
+  ASSERT_EQ(Run("save-setup " + form + " spectrum " + in + " --record 3" + filter), 0);
+  EXPECT_EQ(record3(output("run " + form)), all);
+  // A filter started on record 3 itself (a file of that record alone) gives
+  // other values there: the comparison can see a cold filter.
+  {
+    TTimePoint point;
+    TFileStoring reader;
+    reader.SetMPoint(&point);
+    reader.SetFileName(in);
+    reader.LoadFile();
+    reader.ProcessRecord(3);
+    TRecordingWriter cold(Path("cold.sgl"));
+    cold.WriteRecord(point);
+    cold.Close();
+  }
+  std::string alone = output("spectrum " + Path("cold.sgl") + filter);
+  for (size_t at = 0; (at = alone.find("\n1,", at)) != std::string::npos; ++at) alone[at + 1] = '3';
+  ASSERT_FALSE(record3(alone).empty());
+  EXPECT_NE(record3(alone), all);
 }
 
 TEST_F(RecordingCommandsTest, FilteredRecordsKeepTheirLength) {

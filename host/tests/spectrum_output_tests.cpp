@@ -201,14 +201,17 @@ TEST_F(SpectrumOutputTest, TruncatedRecordingsAreReported) {
   EXPECT_NE(err.find("The input file format is invalid!"), std::string::npos) << err;
   EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
   EXPECT_NE(out.find("record 2:"), std::string::npos) << out;
+  // Every command plays the readable records of a damaged file, a short
+  // one zero-filled, and exits 2; filter writes them.
   for (const char* file : {"cut.sgl", "cut.dat", "short.dat"}) {
     SCOPED_TRACE(file);
-    EXPECT_NE(Run("spectrum " + Path(file) + " --all", &out, &err), 0) << err;
-    EXPECT_NE(Run("monitor " + Path(file) + " --warning 1 --alarm 2", &out, &err), 0) << err;
-    EXPECT_NE(Run("filter " + Path(file) + " " + Path("out.sgl") +
+    std::filesystem::remove(Path("out.sgl"));
+    EXPECT_EQ(Run("spectrum " + Path(file) + " --all", &out, &err), 2) << err;
+    EXPECT_EQ(Run("monitor " + Path(file) + " --warning 100 --alarm 200", &out, &err), 2) << err;
+    EXPECT_EQ(Run("filter " + Path(file) + " " + Path("out.sgl") +
                   " --type lowpass --centre 10 --transition1 5"),
-              0);
-    EXPECT_FALSE(std::filesystem::exists(Path("out.sgl")));
+              2);
+    EXPECT_TRUE(std::filesystem::exists(Path("out.sgl")));
   }
 }
 

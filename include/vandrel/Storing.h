@@ -15,10 +15,17 @@
 //           count (int32), the time span (float) and the samples (floats).
 // Text numbers follow the host's DecimalSeparator() (vandrel/platform/SysUtils.h).
 //
+// A record holding fewer values than its count (a ".sgl" value line cut
+// short or empty, a ".dat" line with fewer codes, a ".bin" file ending
+// inside the record) plays its values followed by zeros up to its count,
+// and sets InputError() for that record; a record played whole clears it.
+//
 // Failures are reported the way each format does: ".sgl" files through the
 // message "The input file format is invalid!", ".bin" files and ".dat"
 // records through InputError(), unplayable ".sgl"/".bin" records through the
-// message "Invalid file parameter!".
+// message "Invalid file parameter!". A record whose count exceeds
+// MaxSamples() is refused with a message naming the record, its count and
+// the limit, before anything is allocated for it.
 #pragma once
 
 #include <array>
@@ -79,6 +86,15 @@ class VANDREL_API TFileStoring : public TStorings {
   void SetInputError(bool Value) { FInputError = Value; }
   bool Active() const { return FActive; }
   void SetActive(bool Value) { FActive = Value; }
+  // The largest sample count a record may declare, so that a few bytes of
+  // file claiming a huge record cannot make the reader allocate it; 0 (the
+  // default) or less: no limit but the formats' own. A ".sgl" or ".bin"
+  // record above it is refused when the file is loaded (its number is used
+  // up, the records after it are read), a ".dat" record when it is played;
+  // either way the message "Record K declares N samples, more than
+  // MaxSamples (M)!" is shown and nothing is allocated for the record.
+  int32_t MaxSamples() const { return FMaxSamples; }
+  void SetMaxSamples(int32_t Value) { FMaxSamples = Value; }
   // The point that receives the records; not owned. The link is dropped
   // when the point is destroyed, and playing without a point does nothing.
   TMeasuringPoint* MPoint() const { return FMPoint; }
@@ -88,8 +104,9 @@ class VANDREL_API TFileStoring : public TStorings {
   // The sample count and time span of the record played last, as the file
   // gives them; 0 before the first record and after one that could not be
   // put into the point. The point holds that record zero-padded to a power
-  // of two, over a span grown in proportion. A ".dat" record with fewer
-  // codes than its count is played and sets InputError() with a count > 0.
+  // of two, over a span grown in proportion. A record with fewer values
+  // than its count plays zero-filled up to that count and sets InputError()
+  // with a count > 0.
   int32_t PlayedCount() const { return FPlayedCount; }
   float PlayedSpan() const { return FPlayedSpan; }
 
@@ -108,10 +125,11 @@ class VANDREL_API TFileStoring : public TStorings {
   // when FileName() still names an existing file, this reader and its point
   // are active and the extension is one of the three.
   void ProcessRecord(int32_t Index);
-  // Plays ".dat" record Index; sets InputError() to whether that failed.
+  // Plays ".dat" record Index; sets InputError() to whether the record
+  // failed or held fewer codes than its count.
   void ProcessRecord1(int32_t Index);
-  // Plays ".sgl"/".bin" record Index; a record that cannot be played shows
-  // "Invalid file parameter!".
+  // Plays ".sgl"/".bin" record Index; sets InputError() as ProcessRecord1
+  // does. A record that cannot be played also shows "Invalid file parameter!".
   void ProcessRecord2(int32_t Index);
 
  protected:
@@ -120,8 +138,9 @@ class VANDREL_API TFileStoring : public TStorings {
  private:
   // One ".sgl"/".bin" record: Block holds the count as a float, the time
   // span, then the samples read. Count keeps the count exactly (a float
-  // does not above 2^24). A record with Stored < Count is damaged: it plays
-  // its Stored samples, over the part of its span they cover.
+  // does not above 2^24). A record with Stored < Count is short: it plays
+  // its Stored samples and zeros up to Count. The zeros are not stored, so
+  // the table holds no more than the file does.
   struct TRecordSlot {
     std::unique_ptr<float[]> Block;
     int64_t Capacity = 0;  // elements of Block
@@ -144,6 +163,9 @@ class VANDREL_API TFileStoring : public TStorings {
   // the point now holds the returned Length. Raises when the record cannot
   // be played.
   float* StartRecord(int32_t Count, float SampleTime, int32_t& Length);
+  // True, after showing the message, when record Record's Count exceeds
+  // MaxSamples().
+  bool RefuseCount(int32_t Record, double Count) const;
 
   std::array<TRecordSlot, MaxBlockRecords + 1> FRecords;  // slot 0 unused
   std::array<std::string, MaxLineRecords + 1> FLines;     // entry 0 unused
@@ -154,6 +176,7 @@ class VANDREL_API TFileStoring : public TStorings {
   int32_t FRecordCount = 0;
   int32_t FPlayedCount = 0;
   float FPlayedSpan = 0;
+  int32_t FMaxSamples = 0;
   bool FInputError = false;
   bool FActive = true;
 };

@@ -111,25 +111,30 @@ void TFileStoring::ProcessRecord1(int32_t Index) {
 
     const double count = std::nearbyint(fields[kCountField].Value);
     if (!(count >= 1 && count <= MaxPlayableCount)) throw detail::ERecordError();
-    // Fewer codes than the count announces: the record is damaged. It plays
-    // the codes it holds, at its own sample interval, and is flagged; the
-    // count alone never sizes the point.
-    const size_t codes = fields.size() - kFirstCodeField;
-    const bool complete = codes >= static_cast<size_t>(count);
-    const double played = complete ? count : static_cast<double>(codes);
-    const float span = detail::NarrowToSample((complete ? fields[kCountField].Value : played) *
-                                              fields[kIntervalField].Value);
+    if (RefuseCount(Index, count)) {
+      FInputError = true;
+      return;
+    }
+    const float span =
+        detail::NarrowToSample(fields[kCountField].Value * fields[kIntervalField].Value);
 
     int32_t length = 0;
-    float* data = StartRecord(static_cast<int32_t>(played), span, length);
+    float* data = StartRecord(static_cast<int32_t>(count), span, length);
     const double gain = fields[kGainField].Value;
     const double offset = fields[kOffsetField].Value;
-    const size_t samples = std::min(static_cast<size_t>(played), static_cast<size_t>(length));
+    // Fewer codes than the count announces: the record is short. Its codes
+    // are played, zeros for the rest, and it is flagged.
+    const size_t codes = fields.size() - kFirstCodeField;
+    const size_t samples =
+        std::min({codes, static_cast<size_t>(count), static_cast<size_t>(length)});
     for (size_t j = 0; j < samples; ++j)
       data[j] =
           detail::NarrowToSample((fields[kFirstCodeField + j].Value - kCodeZero) * gain + offset);
-    FInputError = !complete;
+    FInputError = codes < static_cast<size_t>(count);
   } catch (const std::exception&) {
+    // What was written stays in the point, but it is not the record.
+    FPlayedCount = 0;
+    FPlayedSpan = 0;
     FInputError = true;
   }
 }

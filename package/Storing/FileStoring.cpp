@@ -104,6 +104,12 @@ float* TFileStoring::StartRecord(int32_t Count, float SampleTime, int32_t& Lengt
   return data;
 }
 
+bool TFileStoring::RefuseCount(int32_t Record, double Count) const {
+  if (FMaxSamples <= 0 || !(Count > FMaxSamples)) return false;
+  MessageDlg(detail::TooManySamples(Record, Count, FMaxSamples), mtInformation, mbOKOnly, 0);
+  return true;
+}
+
 void TFileStoring::ProcessRecord2(int32_t Index) {
   FPlayedCount = 0;
   FPlayedSpan = 0;
@@ -111,20 +117,22 @@ void TFileStoring::ProcessRecord2(int32_t Index) {
     if (Index < 1 || Index > MaxBlockRecords) throw detail::ERecordError();
     const TRecordSlot& slot = FRecords[Index];
     if (!slot.Block) throw detail::ERecordError();
-    // A record that holds fewer values than its count is damaged: it plays
-    // the values it holds, at its own sample interval, and is flagged. The
-    // count alone never sizes the point (a few bytes of file could
-    // otherwise ask for gigabytes of signal).
-    const int32_t played = std::min(slot.Stored, slot.Count);
-    const float span =
-        played == slot.Count
-            ? slot.Block[1]
-            : detail::NarrowToSample(static_cast<double>(slot.Block[1]) * played / slot.Count);
+    // The limit may have been lowered since the load.
+    if (RefuseCount(Index, slot.Count)) {
+      FInputError = true;
+      return;
+    }
+    // A record that holds fewer values than its count plays them followed
+    // by zeros up to its count: the signal was cleared when it was sized.
     int32_t length = 0;
-    float* data = StartRecord(played, span, length);
-    std::copy_n(slot.Block.get() + 2, std::min(played, length), data);
-    if (played < slot.Count) FInputError = true;
+    float* data = StartRecord(slot.Count, slot.Block[1], length);
+    std::copy_n(slot.Block.get() + 2, std::min(slot.Stored, length), data);
+    FInputError = slot.Stored < slot.Count;
   } catch (const std::exception&) {
+    // What was written stays in the point, but it is not the record.
+    FPlayedCount = 0;
+    FPlayedSpan = 0;
+    FInputError = true;
     MessageDlg(detail::kInvalidParameter, mtInformation, mbOKOnly, 0);
   }
 }

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "vandrel/platform/Exceptions.h"
 
@@ -9,6 +12,14 @@ namespace vandrel::detail {
 
 inline constexpr const char* kFormatInvalid = "The input file format is invalid!";
 inline constexpr const char* kInvalidParameter = "Invalid file parameter!";
+
+// The message for a record whose count exceeds MaxSamples.
+inline std::string TooManySamples(int32_t Record, double Count, int32_t Limit) {
+  char text[128];
+  std::snprintf(text, sizeof text, "Record %d declares %.0f samples, more than MaxSamples (%d)!",
+                static_cast<int>(Record), Count, static_cast<int>(Limit));
+  return text;
+}
 
 // Raised inside the readers for a record that cannot be read or played; the
 // callers turn it into the format's own report.

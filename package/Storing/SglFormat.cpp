@@ -69,6 +69,14 @@ void TFileStoring::ImportFile2(const std::string& FileName) {
       int32_t n = 0;
       if (!TryStrToInt(file.ReadLn(), n)) throw detail::ERecordError();
       if (n >= SglCountLimit) break;
+      if (RefuseCount(record, n)) {
+        // Refused unread: the record's other three lines are passed over,
+        // so that the records after it line up.
+        slot.Release();
+        for (int line = 0; line < 3; ++line) file.ReadLn();
+        FFileRecord = 1;
+        continue;
+      }
 
       double span = 0;
       if (!TryStrToFloat(file.ReadLn(), span)) throw detail::ERecordError();
@@ -91,9 +99,9 @@ void TFileStoring::ImportFile2(const std::string& FileName) {
       slot.Count = n;
       slot.Stored = stored;
       FRecordCount = record;
-      // A record with fewer values than its count is damaged (a file cut
-      // short, a line broken off): it is kept as read, plays the values it
-      // holds, and the reader says so.
+      // A record with fewer values than its count is short (a file cut off,
+      // a line broken off, an empty line): it is kept as read and plays
+      // zeros for the values it lacks; the reader says so.
       if (stored < n) MessageDlg(detail::kFormatInvalid, mtInformation, mbOKOnly, 0);
     } catch (const std::exception&) {
       // The record's number is used up; reading goes on with the next

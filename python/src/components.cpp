@@ -779,6 +779,9 @@ collection went) raises ReferenceError when used.)doc");
       .def_property(
           "FileRecord", [](const WFileStoring& w) { return Self<TFileStoring>(w).FileRecord(); },
           [](const WFileStoring& w, int32_t v) { Self<TFileStoring>(w).SetFileRecord(v); })
+      .def_property(
+          "MaxSamples", [](const WFileStoring& w) { return Self<TFileStoring>(w).MaxSamples(); },
+          [](const WFileStoring& w, int32_t v) { Self<TFileStoring>(w).SetMaxSamples(v); })
       .def_property_readonly(
           "InputError", [](const WFileStoring& w) { return Self<TFileStoring>(w).InputError(); })
       .def_property_readonly(

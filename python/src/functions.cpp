@@ -410,7 +410,8 @@ Float32 Generate(py::ssize_t N, float Seed, float A, float B) {
 // ---------------------------------------------------------------------------
 // Recordings
 
-py::list ReadRecording(const std::string& Path) {
+py::list ReadRecording(const std::string& Path, int32_t MaxSamples) {
+  if (MaxSamples < 1) throw py::value_error("max_samples must be at least 1");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(Path, ec)) {
     PyErr_SetObject(PyExc_FileNotFoundError, py::make_tuple(2, "No such recording", Path).ptr());
@@ -431,9 +432,9 @@ py::list ReadRecording(const std::string& Path) {
     auto point = std::make_unique<vandrel::TTimePoint>(nullptr);
     auto reader = std::make_unique<vandrel::TFileStoring>(nullptr);
     reader->SetMPoint(point.get());
+    reader->SetMaxSamples(MaxSamples);
     reader->SetFileName(Path);
     reader->LoadFile();
-    const bool dat = ext == ".dat";
     if (!scope.Any() && reader->InputError()) failure = "The input file format is invalid!";
     for (int32_t k = 1; k <= reader->RecordCount() && failure.empty() && !scope.Any(); ++k) {
       reader->ProcessRecord(k);
@@ -444,18 +445,26 @@ py::list ReadRecording(const std::string& Path) {
       const int32_t count = told ? reader->PlayedCount() : point->Length();
       const float span = told ? reader->PlayedSpan() : point->SampleTime();
       const float* data = s != nullptr ? s->Data() : nullptr;
-      if (scope.Any() || (dat && reader->InputError()) || data == nullptr || count < 1 ||
-          count > s->Length()) {
+      if (scope.Any() || data == nullptr || count < 1 || count > s->Length()) {
         failure = (scope.Any() ? Queue().back().Text : std::string("Invalid file parameter!")) +
                   " (record " + std::to_string(k) + ")";
+        break;
+      }
+      // A record with fewer values than its count plays zeros for the rest:
+      // a damaged file, which a caller should not take for the recording.
+      if (reader->InputError()) {
+        failure = "record " + std::to_string(k) + " holds fewer values than its count of " +
+                  std::to_string(count);
         break;
       }
       records.push_back({std::vector<float>(data, data + count), span});
     }
   }
   const std::vector<TQueued> messages = scope.Take();
-  if (!failure.empty()) RaiseVandrelError(failure);
-  if (!messages.empty()) RaiseVandrelError(messages.front().Text);
+  std::string text = !failure.empty() ? failure : !messages.empty() ? messages.front().Text : "";
+  if (text.find("more than MaxSamples") != std::string::npos)
+    text += " (read_recording's max_samples sets the limit)";
+  if (!text.empty()) RaiseVandrelError(text);
   py::list out;
   for (TRecord& r : records) {
     const double count = static_cast<double>(r.Samples.size());
@@ -569,7 +578,7 @@ void BindFunctions(py::module_& m) {
         "n"_a, "seed"_a, "low"_a, "high"_a);
   m.def("_gauss", &Generate<GaussRandState, &vandrel::kvxsRandGausInit, &vandrel::kvxsbRandGaus>,
         "n"_a, "seed"_a, "mean"_a, "std"_a);
-  m.def("_read_recording", &ReadRecording, "path"_a);
+  m.def("_read_recording", &ReadRecording, "path"_a, "max_samples"_a);
   m.def("_indicators", &Indicators, "x"_a);
   m.def("_alarm_level", &AlarmLevel, "value"_a, "warning"_a, "alarm"_a);
 

@@ -123,3 +123,56 @@ def test_missing_and_foreign_files(tmp_path):
     (tmp_path / "a.wav").write_bytes(b"RIFF")
     with pytest.raises(ValueError):
         vandrel.read_recording(tmp_path / "a.wav")
+
+
+def test_max_samples_refuses_a_record_declaring_more(tmp_path):
+    # 23 bytes declaring 199,999,999 values: refused under the default limit
+    # before memory is taken for it, as the host program refuses it.
+    path = tmp_path / "claim.sgl"
+    path.write_bytes(b"199999999\r\n1\r\n1;2;3\r\n\r\n")
+    assert path.stat().st_size == 23
+    assert vandrel.DEFAULT_MAX_SAMPLES == 2 ** 26
+    with pytest.raises(vandrel.VandrelError, match=r"declares 199999999 samples, more than "
+                                                   r"MaxSamples \(67108864\)!.*max_samples"):
+        vandrel.read_recording(path)
+    # The bound is the caller's: a whole record just within it reads back
+    # exactly, one sample above it is refused in every format.
+    samples = np.arange(1, 9, dtype=np.float32)
+    for ext in (".sgl", ".bin"):
+        rec_path = _write(tmp_path / ("eight" + ext), [(samples, 1.0)])
+        (rec,) = vandrel.read_recording(rec_path, max_samples=8)
+        np.testing.assert_array_equal(rec.data, samples)
+        with pytest.raises(vandrel.VandrelError, match=r"Record 1 declares 8 samples"):
+            vandrel.read_recording(rec_path, max_samples=7)
+    dat = tmp_path / "eight.dat"
+    dat.write_text("h\nc\nch,run,8,x,0.125,y,z,1,0," + ",".join(str(16384 + int(v)) for v in samples)
+                   + "\nend\n")
+    np.testing.assert_array_equal(vandrel.read_recording(dat, max_samples=8)[0].data, samples)
+    with pytest.raises(vandrel.VandrelError, match=r"Record 1 declares 8 samples"):
+        vandrel.read_recording(dat, max_samples=7)
+
+
+@pytest.mark.parametrize("bad", [0, -1, 2 ** 28 + 1, 1.5, "8", True, None])
+def test_max_samples_out_of_range_is_a_value_error(tmp_path, bad):
+    path = _write(tmp_path / "rec.sgl", [(np.ones(4, dtype=np.float32), 1.0)])
+    with pytest.raises(ValueError):
+        vandrel.read_recording(path, max_samples=bad)
+
+
+def test_short_record_is_refused_with_its_number(tmp_path):
+    # The reader plays a short record zero-filled and flags it; a list of
+    # records handed to a caller must not pass it off as recorded.
+    path = tmp_path / "short.dat"
+    path.write_text("h\nc\nch,run,4,x,0.25,y,z,1,0,16385,16386\nend\n")
+    with pytest.raises(vandrel.VandrelError, match="record 1 holds fewer values than its count of 4"):
+        vandrel.read_recording(path)
+    r = vandrel.FileStoring()
+    p = vandrel.TimePoint()
+    r.MPoint = p
+    r.FileName = str(path)
+    r.MaxSamples = 4
+    assert r.MaxSamples == 4
+    r.LoadFile()
+    r.ProcessRecord(1)
+    assert r.InputError and r.PlayedCount == 4
+    np.testing.assert_array_equal(p.time_signal[:4], [1, 2, 0, 0])

@@ -257,16 +257,31 @@ class Record(NamedTuple):
     """Sampling rate: len(data) / span."""
 
 
-def read_recording(path) -> list:
+DEFAULT_MAX_SAMPLES = 1 << 26
+"""The most samples a record may declare unless read_recording is told
+otherwise (the host program's default too)."""
+
+
+def read_recording(path, *, max_samples: int = DEFAULT_MAX_SAMPLES) -> list:
     """Every record of a '.sgl', '.bin' or '.dat' recording, read by the
     package's file reader (TFileStoring), as a list of :class:`Record`.
 
+    max_samples bounds the samples a record may declare (1 to 2**28; default
+    2**26): a record declaring more is refused before memory is taken for it,
+    so that a few bytes of file cannot ask for gigabytes.
+
     Raises FileNotFoundError for a missing file, ValueError for another
-    extension and VandrelError with the reader's message for a damaged file
-    ('The input file format is invalid!', 'Invalid file parameter!').
+    extension or a max_samples out of range, and VandrelError with the
+    reader's message for a damaged file ('The input file format is invalid!',
+    'Invalid file parameter!', a record holding fewer values than its count,
+    a record declaring more than max_samples).
     """
     import os
-    return [Record(*r) for r in _vandrel._read_recording(os.fspath(path))]
+    if isinstance(max_samples, bool) or not isinstance(max_samples, int):
+        raise ValueError("max_samples must be a whole number")
+    if not 1 <= max_samples <= 1 << 28:
+        raise ValueError(f"max_samples must lie from 1 to {1 << 28}, not {max_samples}")
+    return [Record(*r) for r in _vandrel._read_recording(os.fspath(path), max_samples)]
 
 
 class Indicators(NamedTuple):

@@ -75,8 +75,11 @@ class Record(NamedTuple):
     span: float
     fs: float
 
-def read_recording(path: _Path) -> List[Record]:
-    """Every record of a .sgl, .bin or .dat recording."""
+DEFAULT_MAX_SAMPLES: int
+
+def read_recording(path: _Path, *, max_samples: int = ...) -> List[Record]:
+    """Every record of a .sgl, .bin or .dat recording; a record declaring
+    more than max_samples samples (default 2**26) is refused."""
 
 class Indicators(NamedTuple):
     mean: float

@@ -62,13 +62,15 @@ TEST_F(BinTest, ZeroCountIsReadAndFailsWhenPlayed) {
   EXPECT_EQ(Play(2), V{4});
 }
 
-// A damaged file sets InputError, leaves RecordCount and FileRecord as they
-// were, and keeps the records read before the damage playable.
-TEST_F(BinTest, DamagedFilesSetInputErrorAndKeepEarlierRecords) {
+// A damaged file sets InputError and keeps the records it holds before the
+// damage: RecordCount counts them, a record the file ends inside included
+// (it plays zero-filled to its count). FileRecord becomes 1.
+TEST_F(BinTest, DamagedFilesSetInputErrorAndKeepTheReadableRecords) {
   struct Case {
     const char* Name;
     std::string Bytes;
-    int Damaged;  // the record the damage is in
+    int32_t Records;  // readable records
+    V Last;           // what the last of them plays
   };
   auto start = [](int32_t N) {
     std::string b;
@@ -81,59 +83,85 @@ TEST_F(BinTest, DamagedFilesSetInputErrorAndKeepEarlierRecords) {
     std::string b = start(2);
     PutInt(b, -1);  // negative count
     PutFloat(b, 1);
-    cases.push_back({"negative count", b, 2});
+    cases.push_back({"negative count", b, 1, {5, 6}});
   }
   {
     std::string b = start(2);
     PutInt(b, std::numeric_limits<int32_t>::min());
-    cases.push_back({"most negative count", b, 2});
-  }
-  {
-    std::string b = start(2);
-    PutInt(b, 1 << 30);  // 4 GiB announced in a few bytes
     PutFloat(b, 1);
-    PutFloat(b, 2);
-    cases.push_back({"count far beyond the file", b, 2});
+    cases.push_back({"most negative count", b, 1, {5, 6}});
   }
   {
-    std::string b = start(2);
+    std::string b = start(3);
     PutRecord(b, 1, {1, 2, 3});
     b.resize(b.size() - 2);  // ends inside the last sample
-    cases.push_back({"ends inside a record", b, 2});
+    cases.push_back({"ends inside a record", b, 2, {1, 2, 0, 0}});
   }
   {
     std::string b = start(3);
     PutRecord(b, 1, {1});
-    cases.push_back({"fewer records than announced", b, 3});
+    cases.push_back({"fewer records than announced", b, 2, {1}});
   }
   {
     std::string b = start(2);
     PutInt(b, 1);
     PutInt(b, 0);  // count, then half a time span
     b.resize(b.size() - 2);
-    cases.push_back({"ends inside a record header", b, 2});
+    cases.push_back({"ends inside a record header", b, 1, {5, 6}});
   }
-  cases.push_back({"shorter than the record count", std::string("\x01\x00", 2), 1});
-
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
     TFileStoring reader;
     TSpectrumPoint point;
     reader.SetMPoint(&point);
     reader.SetFileRecord(7);
     reader.SetFileName(WriteText("bad.bin", c.Bytes));
-    reader.LoadFile();
-    EXPECT_TRUE(reader.InputError()) << c.Name;
-    EXPECT_EQ(reader.RecordCount(), 0) << c.Name;
-    EXPECT_EQ(reader.FileRecord(), 7) << c.Name;
-    if (c.Bytes.size() > 4) {
-      reader.ProcessRecord(1);
-      EXPECT_EQ(Samples(point), (V{5, 6})) << c.Name;
-    }
     FMessages.Clear();
-    reader.ProcessRecord(c.Damaged);  // the damaged record was not kept
-    EXPECT_EQ(FMessages.Messages().size(), 1u) << c.Name;
+    reader.LoadFile();
+    EXPECT_TRUE(FMessages.Messages().empty());
+    EXPECT_TRUE(reader.InputError());
+    EXPECT_EQ(reader.RecordCount(), c.Records);
+    EXPECT_EQ(reader.FileRecord(), 1);
+    reader.ProcessRecord(1);
+    EXPECT_EQ(Samples(point), (V{5, 6}));
+    reader.ProcessRecord(c.Records);
+    EXPECT_EQ(Samples(point), c.Last);
+    FMessages.Clear();
+    reader.ProcessRecord(c.Records + 1);  // nothing was kept after the damage
+    EXPECT_EQ(FMessages.Messages().size(), 1u);
   }
-  EXPECT_EQ(FPoint.TimeSignal()->Length(), 0);
+}
+
+// A count far beyond the file is a record cut short: the block holds the
+// samples present, whatever the count says; the count sizes the point only
+// when the record is played, and MaxSamples bounds that.
+TEST_F(BinTest, ACountBeyondTheFileCostsOnlyTheFilesBytesToLoad) {
+  std::string b;
+  PutInt(b, 1);
+  PutInt(b, 1 << 30);  // 4 GiB announced in a few bytes
+  PutFloat(b, 1);
+  PutFloat(b, 2);
+  Load(b);
+  EXPECT_TRUE(FMessages.Messages().empty());
+  EXPECT_TRUE(FReader.InputError());
+  EXPECT_EQ(FReader.RecordCount(), 1);
+
+  FReader.SetMaxSamples(1 << 20);
+  FReader.LoadFile();
+  EXPECT_EQ(FMessages.Messages(),
+            std::vector<std::string>{"Record 1 declares 1073741824 samples, more than MaxSamples "
+                                     "(1048576)!"});
+  EXPECT_TRUE(FReader.InputError());
+  EXPECT_EQ(FReader.RecordCount(), 0);
+}
+
+TEST_F(BinTest, AFileShorterThanItsRecordCountSetsInputError) {
+  TFileStoring reader;
+  reader.SetFileRecord(7);
+  reader.ImportFile3(WriteText("two_bytes.bin", std::string("\x01\x00", 2)));
+  EXPECT_TRUE(reader.InputError());
+  EXPECT_EQ(reader.RecordCount(), 0);
+  EXPECT_EQ(reader.FileRecord(), 7);
 }
 
 TEST_F(BinTest, MissingFileSetsInputError) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -91,11 +92,12 @@ TEST_F(DamagedFilesTest, Dat) {
 
 // Records whose count announces far more samples than the file holds: a
 // 23-byte ".sgl" record declaring 199,999,999 values, a ".dat" data line
-// declaring 2^28 codes. Every record of a file of 2000 of them is loaded and
-// played under an address-space limit of eight times the file's size plus
-// 32 MiB (the reader's tables and text buffer) above what the process maps
-// already: the point is sized from the values present, never from the count
-// (which would ask for 1 GiB per record).
+// declaring 2^28 codes, a ".bin" record declaring 2^28 samples. Every record
+// of a file of 2000 of them is loaded and played under an address-space
+// limit of eight times the file's size plus 32 MiB (the reader's tables and
+// text buffer) above what the process maps already. Loading never sizes a
+// block by the count; MaxSamples refuses each record before the point is
+// sized for it (which would ask for 1 GiB per record).
 class DeclaredCountTest : public RecordingTest {
  protected:
   static size_t MappedBytes() {
@@ -118,11 +120,11 @@ class DeclaredCountTest : public RecordingTest {
     {
       TSpectrumPoint point;
       TFileStoring reader;
+      reader.SetMaxSamples(1 << 16);
       reader.SetMPoint(&point);
       reader.SetFileName(Name);
       reader.LoadFile();
-      for (int k = 1; k <= reader.RecordCount(); ++k) {
-        reader.SetInputError(false);
+      for (int k = 1; k <= std::max(reader.RecordCount(), 2000); ++k) {
         reader.ProcessRecord(k);
         if (reader.PlayedCount() > 0) ++Played;
         Longest = std::max(Longest, point.Length());
@@ -132,28 +134,35 @@ class DeclaredCountTest : public RecordingTest {
   }
 };
 
-TEST_F(DeclaredCountTest, ACountBeyondTheValuesNeverSizesThePoint) {
+TEST_F(DeclaredCountTest, MaxSamplesRefusesEachRecordBeforeAnythingIsSizedForIt) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
 #endif
-  std::string sgl, dat;
+  std::string sgl, dat, bin;
+  PutInt(bin, 2000);
   for (int k = 0; k < 2000; ++k) {
     sgl += "199999999\r\n1\r\n1;2;3\r\n\r\n";
     dat += CrLf({"head", "record", "a,b,268435456,x,1,y,z,1,0,16384,16385,16386", "end"});
+    PutRecord(bin, 1, {1, 2, 3});
   }
+  bin.replace(4, 4, std::string("\0\0\0\x10", 4));  // the first record claims 2^28
+  ASSERT_EQ(std::string("199999999\r\n1\r\n1;2;3\r\n\r\n").size(), 23u);
   struct Case {
     std::string Name;
-    int Records;
+    size_t Messages;  // one per record refused, one per record without a block played
   };
-  for (const Case& c : {Case{WriteText("near_limit.sgl", sgl), 2000},
-                        Case{WriteText("near_limit.dat", dat), 2000}}) {
+  for (const Case& c :
+       {Case{WriteText("near_limit.sgl", sgl), 4000}, Case{WriteText("near_limit.dat", dat), 2000},
+        Case{WriteText("near_limit.bin", bin), 2001}}) {
+    SCOPED_TRACE(c.Name);
     FMessages.Clear();
     int played = 0;
     int32_t longest = 0;
     PlayAllUnderLimit(c.Name, played, longest);
     if (HasFatalFailure() || IsSkipped()) return;
-    EXPECT_EQ(played, c.Records) << c.Name;
-    EXPECT_EQ(longest, 4) << c.Name;  // three values, padded to a power of two
+    EXPECT_EQ(FMessages.Messages().size(), c.Messages);
+    EXPECT_EQ(played, 0);
+    EXPECT_EQ(longest, 0);
   }
 }
 

@@ -38,22 +38,15 @@ TEST_F(DatTest, DataLinePlaysCodesWithGainAndOffset) {
   EXPECT_EQ(FReader.FileRecord(), 1);
 }
 
-TEST_F(DatTest, FewerCodesThanTheCountIsADamagedRecord) {
+TEST_F(DatTest, FewerCodesThanTheCountPlayZerosForTheRest) {
+  // The Part's own case: Length 4, SampleTime 0.004, samples 1, 3, -1, 0.
   Load(OneRecord("a,b,4,x,0.001,y,z,2,1,16384,16385,16383"));
   FReader.ProcessRecord(1);
   EXPECT_TRUE(FReader.InputError());
-  // The three codes play at the record's interval of 1 ms, padded to 4.
   EXPECT_EQ(Samples(FPoint), (V{1, 3, -1, 0}));
-  EXPECT_EQ(FReader.PlayedCount(), 3);
-  EXPECT_EQ(FReader.PlayedSpan(), 0.003f);
-  EXPECT_EQ(FPoint.SampleTime(), static_cast<float>(static_cast<double>(0.003f) * 4 / 3));
-  // A count with no code at all plays nothing and leaves the point alone.
-  Prefill();
-  Load(OneRecord("a,b,4,x,0.001,y,z,2,1"));
-  FReader.ProcessRecord(1);
-  EXPECT_TRUE(FReader.InputError());
-  EXPECT_EQ(FPoint.Length(), 2);
-  EXPECT_EQ(FPoint.TimeSignal()->Data()[0], 42);
+  EXPECT_EQ(FReader.PlayedCount(), 4);
+  EXPECT_EQ(FReader.PlayedSpan(), 0.004f);
+  EXPECT_EQ(FPoint.SampleTime(), 0.004f);
 }
 
 TEST_F(DatTest, ADataLineCutOffAtTheEndOfTheFileIsReported) {

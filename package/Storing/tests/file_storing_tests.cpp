@@ -120,7 +120,7 @@ TEST_F(FileStoringTest, SettersOnlyStore) {
   FReader.SetInputError(true);
   EXPECT_TRUE(FReader.InputError());
   FReader.ProcessRecord(1);
-  EXPECT_TRUE(FReader.InputError());  // ".sgl" records never touch it
+  EXPECT_FALSE(FReader.InputError());  // a record played whole clears it
 }
 
 TEST_F(FileStoringTest, RecordsPlayIntoATimePoint) {

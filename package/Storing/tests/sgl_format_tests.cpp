@@ -20,23 +20,23 @@ class SglTest : public ReaderTest {
 TEST_F(SglTest, RecordsPlayZeroPaddedToAPowerOfTwo) {
   Load(CrLf(
       {"3", "0.5", "1;2", "", "2", "0.5", "1;2;3", "", "4", "0.25", "-1.5;2.5e-1;+3;1e2", "end"}));
-  // The first record holds two of its three values: damaged, kept as read.
+  // The first record holds two of its three values: short, kept as read.
   EXPECT_EQ(FMessages.Messages(), std::vector<std::string>{"The input file format is invalid!"});
   EXPECT_EQ(FReader.RecordCount(), 3);
   EXPECT_EQ(FReader.FileRecord(), 1);
   FMessages.Clear();
 
-  // The damaged record plays the two values it holds, at its sample
-  // interval of 0.5 s / 3, and is flagged.
-  EXPECT_EQ(Play(1), (V{1, 2}));
-  EXPECT_EQ(FReader.PlayedCount(), 2);
-  EXPECT_EQ(FReader.PlayedSpan(), static_cast<float>(0.5 * 2 / 3));
-  EXPECT_EQ(FPoint.SampleTime(), static_cast<float>(0.5 * 2 / 3));
+  // The short record stores 1, 2, 0 and plays them padded to 4, at its
+  // sample interval of 0.5 s / 3; it is flagged.
+  EXPECT_EQ(Play(1), (V{1, 2, 0, 0}));
+  EXPECT_EQ(FReader.PlayedCount(), 3);
+  EXPECT_EQ(FReader.PlayedSpan(), 0.5f);
+  EXPECT_EQ(FPoint.SampleTime(), static_cast<float>(0.5 * 4 / 3));
   EXPECT_TRUE(FReader.InputError());
   EXPECT_EQ(FReader.FileRecord(), 1);
-  FReader.SetInputError(false);
 
   EXPECT_EQ(Play(2), (V{1, 2}));  // values beyond the count are ignored
+  EXPECT_FALSE(FReader.InputError());
   EXPECT_EQ(FReader.FileRecord(), 2);
   EXPECT_EQ(Play(3), (V{-1.5f, 0.25f, 3, 100}));
   EXPECT_EQ(FPoint.SampleTime(), 0.25f);
