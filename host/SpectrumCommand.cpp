@@ -56,21 +56,11 @@ struct TSpectrumOptions {
   bool MaxSamplesGiven = false;
 };
 
-// The names scipy and most textbooks use for the same windows.
-std::string WindowAlias(std::string Name) {
-  for (char& c : Name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (Name == "hann") return "hanning";
-  if (Name == "bartlett" || Name == "triangle" || Name == "triang") return "bartlet";
-  if (Name == "boxcar" || Name == "rect" || Name == "none") return "rectangular";
-  if (Name == "flat-top" || Name == "flat_top") return "flattop";
-  if (Name == "exponential") return "exponent";
-  return Name;
-}
-
 TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
   TSpectrumOptions o;
   TArgs a(Args);
   bool recordGiven = false;
+  std::string typeTyped;
   auto format = [&o](TFormat f) {
     if (o.Format != fmTable && o.Format != f) throw EUsageError("give either --csv or --json");
     o.Format = f;
@@ -106,12 +96,12 @@ TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
     else if (a.Is("--units"))
       o.Units = a.Value();
     else if (a.Is("--window"))
-      o.Window = static_cast<TTimeWindow>(
-          ParseEnumOption("window", WindowAlias(a.Value()), TimeWindowNames()));
-    else if (a.Is("--type"))
+      o.Window = static_cast<TTimeWindow>(ParseEnumOption("window", a.Value(), TimeWindowNames()));
+    else if (a.Is("--type")) {
+      typeTyped = a.Value();
       o.Type = static_cast<TSpectrumType>(
-          ParseEnumOption("spectrum type", a.Value(), SpectrumTypeNames()));
-    else if (a.Is("--scale")) {
+          ParseEnumOption("spectrum type", typeTyped, SpectrumTypeNames()));
+    } else if (a.Is("--scale")) {
       o.Scale = ParseFloatOption("scale factor", a.Value());
       // A negative factor gives negative amplitudes, which have no level in
       // dB and read as no amplitude at all on a plot.
@@ -150,9 +140,12 @@ TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
   // The analysis keeps amplitude and phase only; the sign of the real part
   // is lost in the phase's convention, so neither part can be given back.
   if (o.Type == atReal || o.Type == atImaginary)
-    throw EUsageError("--type " + EnumOptionName(SpectrumTypeNames()[o.Type]) +
+    throw EUsageError("--type " + typeTyped +
                       " is not available: the analysis keeps amplitude and phase only "
                       "(--type phase, or --csv for both)");
+  // A band without a type would silently filter as a low-pass.
+  if (o.Filter.Given && !o.Filter.TypeGiven)
+    throw EUsageError("give the filter type: --filter lowpass, highpass, bandpass or bandstop");
   if (o.Units.empty()) o.Units = o.Demo ? "mm/s" : "units";
   return o;
 }
