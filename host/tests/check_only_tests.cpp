@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Program.h"
+#include "vandrel/testing/TempDirectory.h"
 
 namespace vandrel::host {
 namespace {
@@ -23,13 +24,10 @@ namespace {
 // Runs in a fresh directory of its own, holding a FIFO "endless.sgl": a
 // check that opened it would wait for a writer for ever, so an alarm ends
 // the test instead.
-class HostCheckOnlyTest : public ::testing::Test {
+class HostCheckOnlyTest : public testing::TempDirectoryTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FDir = std::filesystem::temp_directory_path() /
-           ("vandrel_check_" + std::to_string(std::random_device{}()) + "_" + info->name());
-    std::filesystem::create_directories(FDir);
+    TempDirectoryTest::SetUp();
     FPrevious = std::filesystem::current_path();
     std::filesystem::current_path(FDir);
     ASSERT_EQ(mkfifo("endless.sgl", 0600), 0);
@@ -38,7 +36,7 @@ class HostCheckOnlyTest : public ::testing::Test {
   void TearDown() override {
     alarm(0);
     std::filesystem::current_path(FPrevious);
-    std::filesystem::remove_all(FDir);
+    TempDirectoryTest::TearDown();
   }
 
   // The program's exit code and standard error for Args, run in FDir.
@@ -65,7 +63,7 @@ class HostCheckOnlyTest : public ::testing::Test {
     return code;
   }
 
-  std::filesystem::path FDir, FPrevious;
+  std::filesystem::path FPrevious;
 };
 
 std::string Show(const std::vector<std::string>& Args) {

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "vandrel/Storing.h"
-
-extern char** environ;
+#include "vandrel/testing/TempDirectory.h"
 
 namespace vandrel {
 namespace {
@@ -36,66 +36,10 @@ constexpr bool kMemoryMeasured = false;
 constexpr bool kMemoryMeasured = true;
 #endif
 
-struct TRun {
-  int Code = -1;
-  std::string Out, Err;
-  long PeakKiB = 0;  // the child's peak resident set
-};
-
-class DamagedRecordingsTest : public ::testing::Test {
+class DamagedRecordingsTest : public testing::TempDirectoryTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FDir = std::filesystem::temp_directory_path() /
-           ("vandrel_damaged_" + std::to_string(std::random_device{}()) + "_" + info->name());
-    std::filesystem::create_directories(FDir);
-  }
-  void TearDown() override { std::filesystem::remove_all(FDir); }
-
-  std::string Path(const std::string& Name) const { return (FDir / Name).string(); }
-  std::string Write(const std::string& Name, const std::string& Bytes) const {
-    std::ofstream(Path(Name), std::ios::binary) << Bytes;
-    return Path(Name);
-  }
-  static std::string Contents(const std::string& File) {
-    std::ifstream in(File, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  // Runs the program with Args, no shell between, and measures its peak
-  // resident set by wait4. Linux carries the high-water mark across the
-  // spawn, so the figure is at least this test's own resident set at that
-  // moment (a few MB): it errs high, never low.
-  TRun Run(const std::vector<std::string>& Args) const {
-    const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> all{VANDREL_PROGRAM};
-    all.insert(all.end(), Args.begin(), Args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    TRun r;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, VANDREL_PROGRAM, &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      rusage usage{};
-      if (wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
-        r.Code = WEXITSTATUS(status);
-        r.PeakKiB = usage.ru_maxrss;
-      }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.Out = Contents(out);
-    r.Err = Contents(err);
-    return r;
-  }
-
-  std::filesystem::path FDir;
+  using TRun = testing::TProgramRun;
+  TRun Run(const std::vector<std::string>& Args) const { return testing::RunVandrel(Args); }
 };
 
 // The records a command showed, with their sample counts: spectrum and run

@@ -19,6 +19,7 @@
 #include "Program.h"
 #include "dsp/kvx.h"
 #include "vandrel/SignalAnalysis.h"
+#include "vandrel/testing/TempDirectory.h"
 
 namespace vandrel::host {
 namespace {
@@ -63,21 +64,13 @@ std::vector<std::string> FirstRow(const std::string& Out) {
   return {};
 }
 
-class MonitorOptionsTest : public ::testing::Test {
+class MonitorOptionsTest : public testing::TempDirectoryTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FDir = std::filesystem::temp_directory_path() /
-           ("vandrel_monitor_" + std::to_string(std::random_device{}()) + "_" + info->name());
-    std::filesystem::create_directories(FDir);
-  }
-  void TearDown() override { std::filesystem::remove_all(FDir); }
-
   // One record of Amplitude * sin(2 pi Frequency t), N samples over Span s,
   // as a .sgl recording.
   std::string Sine(const std::string& Name, double Amplitude, double Frequency, int N,
                    double Span) const {
-    const std::string path = (FDir / Name).string();
+    const std::string path = Path(Name);
     std::ofstream out(path, std::ios::binary);
     out << N << "\r\n" << Span << "\r\n";
     char text[32];
@@ -91,8 +84,6 @@ class MonitorOptionsTest : public ::testing::Test {
     out << "\r\n\r\n";
     return path;
   }
-
-  std::filesystem::path FDir;
 };
 
 // An acceleration of 10 m/s^2 at 100 Hz: velocity amplitude 10 / (2 pi 100)

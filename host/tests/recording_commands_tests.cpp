@@ -13,33 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis.h"
 #include "vandrel/SignalAnalysis/SignalGeneration.h"
 #include "vandrel/Storing.h"
 #include "vandrel/Storing/RecordingWriter.h"
+#include "vandrel/testing/TempDirectory.h"
 
 namespace vandrel {
 namespace {
 
-class RecordingCommandsTest : public ::testing::Test {
+class RecordingCommandsTest : public testing::TempDirectoryTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FDir = std::filesystem::temp_directory_path() /
-           ("vandrel_host_" + std::to_string(std::random_device{}()) + "_" + info->name());
-    std::filesystem::create_directories(FDir);
-  }
-  void TearDown() override { std::filesystem::remove_all(FDir); }
-
-  std::string Path(const std::string& Name) const { return (FDir / Name).string(); }
-
   // Runs the program with Args (no quoting needed) and answers its exit code.
-  static int Run(const std::string& Args) {
-    const std::string command = std::string(VANDREL_PROGRAM) + " " + Args + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int Run(const std::string& Args) const { return testing::RunVandrel(Args).Code; }
 
   // Every record of File at its own length N (the reader pads to a power
   // of two), joined.
@@ -59,8 +47,6 @@ class RecordingCommandsTest : public ::testing::Test {
     }
     return all;
   }
-
-  std::filesystem::path FDir;
 };
 
 struct TGenerateCase {
@@ -120,7 +106,7 @@ TEST_F(RecordingCommandsTest, GeneratedRecordsPlayBackAsTheGeneratorsBlocks) {
   for (const TGenerateCase& c : cases) {
     SCOPED_TRACE(std::string(c.Name) + c.Extension);
     const std::string file = Path(std::string("gen") + c.Extension);
-    char head[160];
+    char head[512];
     std::snprintf(head, sizeof head, "generate %s --type %s --length %d --span %.9g --records %d%s",
                   file.c_str(), typeNames[c.Type], c.Length, static_cast<double>(c.Span), c.Records,
                   c.RealTime ? " --realtime" : "");
@@ -283,7 +269,7 @@ TEST_F(RecordingCommandsTest, ResamplingFilterKeepsItsBandAndTheLevel) {
     int Up, Down;
   };
   for (const Case c : {Case{4, 1}, Case{2, 1}, Case{3, 2}, Case{4, 2}, Case{1, 1}}) {
-    SCOPED_TRACE(testing::Message() << "up " << c.Up << ", down " << c.Down);
+    SCOPED_TRACE(::testing::Message() << "up " << c.Up << ", down " << c.Down);
     ASSERT_EQ(
         Run("filter " + in + " " + out + " --type lowpass --centre 100 --transition1 50 --up " +
             std::to_string(c.Up) + " --down " + std::to_string(c.Down)),

@@ -19,23 +19,22 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis.h"
 #include "vandrel/Storing.h"
 #include "vandrel/platform/Dialogs.h"
+#include "vandrel/testing/TempDirectory.h"
 
 namespace vandrel {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-class SpectrumOutputTest : public ::testing::Test {
+class SpectrumOutputTest : public testing::TempDirectoryTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FDir = std::filesystem::temp_directory_path() /
-           ("vandrel_out_" + std::to_string(std::random_device{}()) + "_" + info->name());
-    std::filesystem::create_directories(FDir);
+    TempDirectoryTest::SetUp();
     FPrevious =
         SetMessageDlgHandler([this](const std::string& Msg, TMsgDlgType, TMsgDlgButtons, int) {
           FMessages.push_back(Msg);
@@ -44,26 +43,16 @@ class SpectrumOutputTest : public ::testing::Test {
   }
   void TearDown() override {
     SetMessageDlgHandler(FPrevious);
-    std::filesystem::remove_all(FDir);
+    TempDirectoryTest::TearDown();
   }
-  std::string Path(const std::string& Name) const { return (FDir / Name).string(); }
 
   // Runs the program; answers its exit code, with standard output in Out
   // and standard error in Err.
-  int Run(const std::string& Args, std::string* Out = nullptr, std::string* Err = nullptr) {
-    const std::string out = Path("stdout.txt"), err = Path("stderr.txt");
-    const std::string command =
-        std::string(VANDREL_PROGRAM) + " " + Args + " >" + out + " 2>" + err;
-    const int status = std::system(command.c_str());
-    if (Out) *Out = Contents(out);
-    if (Err) *Err = Contents(err);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  static std::string Contents(const std::string& File) {
-    std::ifstream in(File, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+  int Run(const std::string& Args, std::string* Out = nullptr, std::string* Err = nullptr) const {
+    const testing::TProgramRun r = testing::RunVandrel(Args);
+    if (Out) *Out = r.Out;
+    if (Err) *Err = r.Err;
+    return r.Code;
   }
 
   // A sine of Frequency Hz and amplitude 1 over n samples spanning Span s.
@@ -74,7 +63,6 @@ class SpectrumOutputTest : public ::testing::Test {
     return v;
   }
 
-  std::filesystem::path FDir;
   TMessageDlgHandler FPrevious;
   std::vector<std::string> FMessages;
 };

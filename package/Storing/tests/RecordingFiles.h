@@ -15,27 +15,15 @@
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/Storing.h"
 #include "vandrel/testing/MessageCapture.h"
+#include "vandrel/testing/TempDirectory.h"
 
 namespace vandrel::testing {
 
-class RecordingTest : public ::testing::Test {
+class RecordingTest : public TempDirectoryTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FDir = std::filesystem::temp_directory_path() /
-           ("vandrel_storing_" + std::to_string(std::random_device{}()) + "_" +
-            info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(FDir);
-    std::filesystem::create_directories(FDir);
-  }
-  void TearDown() override { std::filesystem::remove_all(FDir); }
-
-  std::string Path(const std::string& Name) const { return (FDir / Name).string(); }
-
   // Writes Text as it stands (line ends included) and answers the path.
   std::string WriteText(const std::string& Name, const std::string& Text) const {
-    std::ofstream(Path(Name), std::ios::binary) << Text;
-    return Path(Name);
+    return Write(Name, Text);
   }
 
   // Joins Lines with CR LF, each line ended.
@@ -65,7 +53,6 @@ class RecordingTest : public ::testing::Test {
     return std::vector<float>(ts.Data(), ts.Data() + ts.Length());
   }
 
-  std::filesystem::path FDir;
   MessageCapture FMessages;
 };
 
