@@ -17,8 +17,10 @@ void FillNoise(float* data, int n) {
   for (int i = 0; i < n; ++i) data[i] = noise(gen);
 }
 
-void BM_AnalyzeDataHanning(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+// Runs a Hanning spectrum analysis of n noise samples, set up further by
+// Configure, once per iteration.
+template <class TConfigure>
+void RunHanning(benchmark::State& state, int n, TConfigure Configure) {
   vandrel::TSpectrumPoint point(nullptr);
   point.SetLength(n);
   point.SetSampleTime(1.0f);
@@ -26,11 +28,16 @@ void BM_AnalyzeDataHanning(benchmark::State& state) {
   vandrel::TFFTAnalysis analysis(nullptr);
   analysis.SetMPoint(&point);
   analysis.SetTimeWindow(vandrel::wtHanning);
+  Configure(analysis);
   for (auto _ : state) {
     analysis.AnalyzeData();
     benchmark::DoNotOptimize(point.Spectrum()->Amplt());
   }
   state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_AnalyzeDataHanning(benchmark::State& state) {
+  RunHanning(state, static_cast<int>(state.range(0)), [](vandrel::TFFTAnalysis&) {});
 }
 BENCHMARK(BM_AnalyzeDataHanning)
     ->Arg(1 << 12)
@@ -43,21 +50,12 @@ BENCHMARK(BM_AnalyzeDataHanning)
 // quadrant. The difference to BM_AnalyzeDataHanning is what they cost.
 void BM_AnalyzeDataHanningAsShown(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  vandrel::TSpectrumPoint point(nullptr);
-  point.SetLength(n);
-  point.SetSampleTime(1.0f);
-  FillNoise(point.TimeSignal()->Data(), n);
-  vandrel::TFFTAnalysis analysis(nullptr);
-  analysis.SetMPoint(&point);
-  analysis.SetTimeWindow(vandrel::wtHanning);
-  analysis.SetDCLine(true);
-  analysis.SetRecordLength(n - n / 16);
-  analysis.SetFourQuadrantPhase(state.range(1) != 0);
-  for (auto _ : state) {
-    analysis.AnalyzeData();
-    benchmark::DoNotOptimize(point.Spectrum()->Amplt());
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  const bool fourQuadrant = state.range(1) != 0;
+  RunHanning(state, n, [n, fourQuadrant](vandrel::TFFTAnalysis& analysis) {
+    analysis.SetDCLine(true);
+    analysis.SetRecordLength(n - n / 16);
+    analysis.SetFourQuadrantPhase(fourQuadrant);
+  });
 }
 BENCHMARK(BM_AnalyzeDataHanningAsShown)
     ->Args({1 << 12, 0})

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "WindowWeights.h"
 #include "vandrel/SignalAnalysis.h"
 
 namespace vandrel {
@@ -407,42 +408,20 @@ TEST(SpectrumAnalysisFFT, ComplexAndRealTransformInPlace) {
   EXPECT_THROW(analysis.RealFFT(4, nullptr, 1), EInvalidOp);
 }
 
-// The weight of sample i of a window spanning n samples, in double, from the
-// windows' formulas.
-double Weight(TTimeWindow Window, int i, int n) {
-  const double phi = 2 * kPi * i / n;
-  switch (Window) {
-    case wtHanning:
-      return 0.5 * (1 - std::cos(phi));
-    case wtHamming:
-      return 0.54 - 0.46 * std::cos(phi);
-    case wtFlatTop:
-      return 0.2810639 - 0.5208972 * std::cos(phi) + 0.1980399 * std::cos(2 * phi);
-    case wtBartlet:
-      return 1 - std::fabs((2.0 * i - n) / n);
-    case wtBlackman:
-      return 0.42 - 0.5 * std::cos(phi) + 0.08 * std::cos(2 * phi);
-    case wtExponent:
-      return n > 1 ? std::pow(0.01, static_cast<double>(i) / (n - 1)) : 1.0;
-    default:
-      return 1;
-  }
-}
-
 // Line k of the record x (windowed over its own samples, zero-padded to N)
 // by a double-precision DFT with numpy's kernel exp(-2 pi i jk/N).
 std::complex<double> Line(const std::vector<float>& x, TTimeWindow Window, int N, int k) {
   const int n = static_cast<int>(x.size());
   std::complex<double> f = 0;
   for (int j = 0; j < n; ++j)
-    f += Weight(Window, j, n) * x[j] *
+    f += testing::WindowWeight(Window, j, n) * x[j] *
          std::polar(1.0, -2 * kPi * static_cast<double>((static_cast<long long>(k) * j) % N) / N);
   return f;
 }
 
 double WeightSum(TTimeWindow Window, int n) {
   double s = 0;
-  for (int j = 0; j < n; ++j) s += Weight(Window, j, n);
+  for (int j = 0; j < n; ++j) s += testing::WindowWeight(Window, j, n);
   return s;
 }
 
@@ -485,7 +464,8 @@ TEST(SpectrumAnalysisRecordLength, UnitSineReadsOneWithinTheScallopingLossAtAnyL
       for (double d = 0.01; d <= 0.5; d += 0.01) {
         std::complex<double> r = 0;
         for (int j = 0; j < n; ++j)
-          r += Weight(window, j, n) * std::polar(1.0, 2 * kPi * d * j / n);
+          r += testing::WindowWeight(static_cast<TTimeWindow>(window), j, n) *
+               std::polar(1.0, 2 * kPi * d * j / n);
         lo = std::min(lo, std::abs(r) / WeightSum(window, n));
         hi = std::max(hi, std::abs(r) / WeightSum(window, n));
       }

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "WindowWeights.h"
 #include "vandrel/SignalAnalysis.h"
 
 namespace vandrel {
@@ -30,27 +31,6 @@ std::vector<float> Noise(int n, unsigned seed) {
   std::vector<float> v(static_cast<size_t>(n));
   for (float& x : v) x = noise(gen);
   return v;
-}
-
-// The window weights written out from their definitions, in double.
-double Weight(int window, int i, int n) {
-  const double phi = 2 * kPi * i / n;
-  switch (window) {
-    case wtHanning:
-      return 0.5 * (1 - std::cos(phi));
-    case wtHamming:
-      return 0.54 - 0.46 * std::cos(phi);
-    case wtFlatTop:
-      return 0.2810639 - 0.5208972 * std::cos(phi) + 0.1980399 * std::cos(2 * phi);
-    case wtBartlet:
-      return 1 - std::fabs((2.0 * i - n) / n);
-    case wtBlackman:
-      return 0.42 - 0.5 * std::cos(phi) + 0.08 * std::cos(2 * phi);
-    case wtExponent:
-      return std::pow(0.01, static_cast<double>(i) / (n - 1));
-    default:
-      return 1;
-  }
 }
 
 TEST(TimeAnalysisTest, ConstructionDefaultsAndSettersThatOnlyStore) {
@@ -140,7 +120,8 @@ TEST(TimeAnalysisTest, EveryWindowAgainstItsDefinition) {
     const std::vector<float> r = Samples(*a.ResultSignal());
     float mx = r[0], mn = r[0];
     for (int i = 0; i < n; ++i) {
-      const double expected = Weight(w, i, n) * static_cast<double>(1.5f * x[i]);
+      const double expected = testing::WindowWeight(static_cast<TTimeWindow>(w), i, n) *
+                              static_cast<double>(1.5f * x[i]);
       EXPECT_NEAR(r[i], expected, 1e-6 * (1 + std::fabs(expected))) << "window " << w << " i " << i;
       mx = std::max(mx, r[i]);
       mn = std::min(mn, r[i]);
