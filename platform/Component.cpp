@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "vandrel/platform/Link.h"
 #include "vandrel/platform/SysUtils.h"
 
 namespace vandrel {
@@ -44,6 +45,7 @@ TComponent::~TComponent() {
     auto& back = other->FFreeNotifies;
     back.erase(std::remove(back.begin(), back.end(), this), back.end());
     other->Notification(this, opRemove);
+    for (TLinkBase* link : other->FLinks) link->Drop(this);
   }
   DestroyComponents();
   if (FOwner != nullptr) FOwner->RemoveComponent(this);
@@ -116,7 +118,36 @@ void TComponent::RemoveFreeNotification(TComponent* AComponent) {
   back.erase(std::remove(back.begin(), back.end(), this), back.end());
 }
 
+bool TComponent::LinksTo(const TComponent* AComponent) const {
+  if (AComponent == nullptr) return false;
+  return std::any_of(FLinks.begin(), FLinks.end(),
+                     [&](const TLinkBase* link) { return link->Target() == AComponent; });
+}
+
 void TComponent::Notification(TComponent*, TOperation) {}
+
+// ---------------------------------------------------------------------------
+// TLinkBase
+
+TLinkBase::TLinkBase(TComponent* AHolder) : FHolder(AHolder) {
+  FHolder->FLinks.push_back(this);
+}
+
+TLinkBase::~TLinkBase() {
+  // The holder is being destroyed (a link lives inside it): its registrations
+  // end with it, only the entry goes.
+  auto& links = FHolder->FLinks;
+  links.erase(std::remove(links.begin(), links.end(), this), links.end());
+}
+
+void TLinkBase::Assign(TComponent* Target, void* Typed) {
+  TComponent* old = FTarget;
+  FTarget = Target;
+  FTyped = Typed;
+  if (Target != nullptr) Target->FreeNotification(FHolder);
+  if (old != nullptr && old != Target && !FHolder->LinksTo(old))
+    old->RemoveFreeNotification(FHolder);
+}
 
 void TComponent::GetChildren(std::vector<TComponent*>& Children) const {
   Children.insert(Children.end(), FComponents.begin(), FComponents.end());

@@ -38,7 +38,9 @@
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/Storing/RecordingWriter.h"
 #include "vandrel/platform/Component.h"
+#include "vandrel/platform/Link.h"
 #include "vandrel/platform/List.h"
+#include "vandrel/platform/MemberList.h"
 
 namespace vandrel {
 
@@ -132,9 +134,6 @@ class VANDREL_API TFileStoring : public TStorings {
   // does. A record that cannot be played also shows "Invalid file parameter!".
   void ProcessRecord2(int32_t Index);
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
  private:
   // One ".sgl"/".bin" record: Block holds the count as a float, the time
   // span, then the samples read. Count keeps the count exactly (a float
@@ -172,7 +171,7 @@ class VANDREL_API TFileStoring : public TStorings {
   int32_t FFileRecord = 0;
   std::string FFileName;
   TFileType FFileType = ftOne;
-  TMeasuringPoint* FMPoint = nullptr;
+  TLink<TMeasuringPoint> FMPoint{this};
   int32_t FRecordCount = 0;
   int32_t FPlayedCount = 0;
   float FPlayedSpan = 0;
@@ -186,39 +185,24 @@ class VANDREL_API TFileStoring : public TStorings {
 // it; a reader destroyed by someone else leaves the list. A stored form keeps
 // the readers this list owns as its child objects and reads them back into
 // the list; one owned elsewhere cannot be stored with it (EWriteError).
-class VANDREL_API TFileStoringList : public TComponent {
+class VANDREL_API TFileStoringList : public TMemberList<TMemberHolder, TFileStoring, TFileStoring> {
   VANDREL_CLASS_INFO()
 
  public:
   explicit TFileStoringList(TComponent* AOwner = nullptr);
-  // Destroys every reader still in the list (each once), then the list.
-  ~TFileStoringList() override;
+  // The list destroys every reader still in it (each once) with itself.
+  // Add(Item) appends Item; the list destroys it with itself unless it is
+  // removed first. Delete(Index) removes entry Index without destroying the
+  // reader: an Index at or beyond Count() is ignored, a negative one raises
+  // EListError. Value(Index) is the reader at Index (EListError outside
+  // 0 .. Count() - 1); SetValue replaces it without destroying the former.
 
-  // Appends Item; the list destroys it with itself unless it is removed first.
-  void Add(TFileStoring* Item);
   // Creates a reader owned by this component, sets its MPoint and appends it.
   TFileStoring* AddStorage(TMeasuringPoint* MPoint);
-  // Removes entry Index without destroying the reader. An Index at or beyond
-  // Count() is ignored; a negative one raises EListError.
-  void Delete(int32_t Index);
-  int32_t Count() const { return FList.Count(); }
-  // The reader at Index; EListError outside 0 .. Count() - 1.
-  TFileStoring* Value(int32_t Index) const;
-  // Replaces entry Index; the former reader is not destroyed.
-  void SetValue(int32_t Index, TFileStoring* Item);
   // ProcessRecord(Index) of every reader, in list order.
   void ProcessRecord(int32_t Index);
   // Sets MPoint of every reader in the list.
   void SetMPoint(TMeasuringPoint* MPoint);
-
-  void GetChildren(std::vector<TComponent*>& Children) const override;
-  void AdoptChild(TComponent* Child) override;
-
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
- private:
-  TList FList{16};
 };
 
 }  // namespace vandrel

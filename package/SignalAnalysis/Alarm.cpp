@@ -1,7 +1,5 @@
 #include "vandrel/SignalAnalysis/Alarm.h"
 
-#include "Links.h"
-
 namespace vandrel {
 
 const TClassInfo& TAlarm::StaticClassInfo() {
@@ -21,12 +19,7 @@ const TClassInfo& TAlarm::StaticClassInfo() {
 }
 
 void TAlarm::SetMPoint(TMeasuringPoint* Value) {
-  analysis_detail::Relink(this, FMPoint, Value);
-}
-
-void TAlarm::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMPoint) FMPoint = nullptr;
+  FMPoint = Value;
 }
 
 void TAlarm::CalcAlarms() {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Links.h"
-
 namespace vandrel {
 
 namespace {
@@ -77,12 +75,7 @@ void TAlarmMonitor::SetLatching(bool Value) {
 }
 
 void TAlarmMonitor::SetMPoint(TMeasuringPoint* Value) {
-  analysis_detail::Relink(this, FMPoint, Value);
-}
-
-void TAlarmMonitor::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMPoint) FMPoint = nullptr;
+  FMPoint = Value;
 }
 
 void TAlarmMonitor::RestartRuns() {

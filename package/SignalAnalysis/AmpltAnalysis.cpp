@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "../Dsp/DspCommon.h"
-#include "Links.h"
 #include "vandrel/Dsp.h"
 #include "vandrel/platform/SysUtils.h"
 
@@ -111,7 +110,7 @@ TAmpltAnalysis::TAmpltAnalysis(TComponent* AOwner) : TAnalysis(AOwner) {
 TAmpltAnalysis::~TAmpltAnalysis() = default;
 
 void TAmpltAnalysis::SetMPoint(TSpectrumPoint* Value) {
-  analysis_detail::Relink(this, FMPoint, Value);
+  FMPoint = Value;
   FSpectrum = Value != nullptr ? Value->Spectrum() : nullptr;
   FAverage.clear();
   FDirty = true;
@@ -122,7 +121,6 @@ void TAmpltAnalysis::Notification(TComponent* AComponent, TOperation Operation) 
   // A destroyed point takes its spectrum with it; runs do nothing until the
   // host assigns another point.
   if (Operation == opRemove && AComponent == FMPoint) {
-    FMPoint = nullptr;
     FSpectrum = nullptr;
     FAverage.clear();
   }

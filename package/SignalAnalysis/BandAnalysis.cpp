@@ -2,11 +2,7 @@
 
 #include <cmath>
 
-#include "Links.h"
-
 namespace vandrel {
-
-using analysis_detail::Relink;
 
 namespace {
 
@@ -44,23 +40,11 @@ const TClassInfo& TBandAnalysis::StaticClassInfo() {
 TBandAnalysis::TBandAnalysis(TComponent* AOwner) : TSValueAnalysis(AOwner) {}
 
 void TBandAnalysis::SetSpectrumAnalysis(TAmpltAnalysis* Value) {
-  Relink(this, FSpectrumAnalysis, Value, [this](const TComponent* c) { return RefersTo(c); });
+  FSpectrumAnalysis = Value;
 }
 
 void TBandAnalysis::SetWelchAnalysis(TWelchAnalysis* Value) {
-  Relink(this, FWelchAnalysis, Value, [this](const TComponent* c) { return RefersTo(c); });
-}
-
-void TBandAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
-  TSValueAnalysis::Notification(AComponent, Operation);
-  if (Operation != opRemove) return;
-  if (AComponent == FSpectrumAnalysis) FSpectrumAnalysis = nullptr;
-  if (AComponent == FWelchAnalysis) FWelchAnalysis = nullptr;
-}
-
-bool TBandAnalysis::RefersTo(const TComponent* AComponent) const {
-  return AComponent == FSpectrumAnalysis || AComponent == FWelchAnalysis ||
-         TSValueAnalysis::RefersTo(AComponent);
+  FWelchAnalysis = Value;
 }
 
 void TBandAnalysis::SetLowFrequency(float Value) {

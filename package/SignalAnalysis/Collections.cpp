@@ -1,7 +1,5 @@
 #include "vandrel/SignalAnalysis/Collections.h"
 
-#include "vandrel/platform/MemberList.h"
-
 namespace vandrel {
 
 // The analysis lists store their members as TAnalysis pointers, the form the
@@ -15,38 +13,10 @@ const TClassInfo& TFFTList::StaticClassInfo() {
   return Info;
 }
 
-TFFTList::TFFTList(TComponent* AOwner) : TAnalysisList(AOwner) {
-  FList.SetCapacity(16);
-}
-
-TFFTList::~TFFTList() {
-  members::DestroyAll<TAnalysis>(*this, FList);
-}
-
-void TFFTList::Add(TAmpltAnalysis* Item) {
-  members::Add<TAnalysis>(*this, FList, Item);
-}
+TFFTList::TFFTList(TComponent* AOwner) : TMemberList(AOwner) {}
 
 TFFTAnalysis* TFFTList::AddAnalysis(TSpectrumPoint* MPoint) {
-  auto* analysis = new TFFTAnalysis(this);
-  analysis->SetMPoint(MPoint);
-  Add(analysis);
-  return analysis;
-}
-
-TAmpltAnalysis* TFFTList::Value(int Index) const {
-  return static_cast<TAmpltAnalysis*>(members::At<TAnalysis>(FList, Index));
-}
-
-void TFFTList::SetValue(int Index, TAmpltAnalysis* Item) {
-  members::Put<TAnalysis>(*this, FList, Index, Item);
-}
-
-template <class F>
-void TFFTList::ForEach(F Apply) {
-  const int count = Count();
-  for (int i = 0; i < count && i < Count(); ++i)
-    if (TAmpltAnalysis* a = Value(i)) Apply(*a);
+  return AddNew<TFFTAnalysis>(MPoint);
 }
 
 void TFFTList::SetAveraging(TAveraging Value) {
@@ -80,19 +50,6 @@ void TFFTList::SetSpectrumType(TSpectrumType Value) {
   ForEach([&](TAmpltAnalysis& a) { a.SetSpectrumType(Value); });
 }
 
-void TFFTList::GetChildren(std::vector<TComponent*>& Children) const {
-  members::StoredChildren<TAnalysis, TAmpltAnalysis>(*this, FList, Children);
-}
-
-void TFFTList::AdoptChild(TComponent* Child) {
-  members::AdoptChild<TAnalysis, TAmpltAnalysis>(*this, FList, Child);
-}
-
-void TFFTList::Notification(TComponent* AComponent, TOperation Operation) {
-  TAnalysisList::Notification(AComponent, Operation);
-  if (Operation == opRemove) members::Drop<TAnalysis>(FList, AComponent);
-}
-
 // ---------------------------------------------------------------------------
 // TTimeList
 
@@ -101,38 +58,10 @@ const TClassInfo& TTimeList::StaticClassInfo() {
   return Info;
 }
 
-TTimeList::TTimeList(TComponent* AOwner) : TAnalysisList(AOwner) {
-  FList.SetCapacity(16);
-}
-
-TTimeList::~TTimeList() {
-  members::DestroyAll<TAnalysis>(*this, FList);
-}
-
-void TTimeList::Add(TTimeAnalysis* Item) {
-  members::Add<TAnalysis>(*this, FList, Item);
-}
+TTimeList::TTimeList(TComponent* AOwner) : TMemberList(AOwner) {}
 
 TTimeAnalysis* TTimeList::AddAnalysis(TMeasuringPoint* MPoint) {
-  auto* analysis = new TTimeAnalysis(this);
-  analysis->SetMPoint(MPoint);
-  Add(analysis);
-  return analysis;
-}
-
-TTimeAnalysis* TTimeList::Value(int Index) const {
-  return static_cast<TTimeAnalysis*>(members::At<TAnalysis>(FList, Index));
-}
-
-void TTimeList::SetValue(int Index, TTimeAnalysis* Item) {
-  members::Put<TAnalysis>(*this, FList, Index, Item);
-}
-
-template <class F>
-void TTimeList::ForEach(F Apply) {
-  const int count = Count();
-  for (int i = 0; i < count && i < Count(); ++i)
-    if (TTimeAnalysis* a = Value(i)) Apply(*a);
+  return AddNew<TTimeAnalysis>(MPoint);
 }
 
 void TTimeList::SetMPoint(TMeasuringPoint* Value) {
@@ -148,19 +77,6 @@ void TTimeList::SetWindow(TTimeWindow Value) {
   ForEach([&](TTimeAnalysis& a) { a.SetWindow(Value); });
 }
 
-void TTimeList::GetChildren(std::vector<TComponent*>& Children) const {
-  members::StoredChildren<TAnalysis, TTimeAnalysis>(*this, FList, Children);
-}
-
-void TTimeList::AdoptChild(TComponent* Child) {
-  members::AdoptChild<TAnalysis, TTimeAnalysis>(*this, FList, Child);
-}
-
-void TTimeList::Notification(TComponent* AComponent, TOperation Operation) {
-  TAnalysisList::Notification(AComponent, Operation);
-  if (Operation == opRemove) members::Drop<TAnalysis>(FList, AComponent);
-}
-
 // ---------------------------------------------------------------------------
 // TFIRList
 
@@ -169,52 +85,14 @@ const TClassInfo& TFIRList::StaticClassInfo() {
   return Info;
 }
 
-TFIRList::TFIRList(TComponent* AOwner) : TComponent(AOwner) {}
-
-TFIRList::~TFIRList() {
-  members::DestroyAll<TFIRAnalysis>(*this, FList);
-}
-
-void TFIRList::Add(TFIRAnalysis* Item) {
-  members::Add<TFIRAnalysis>(*this, FList, Item);
-}
+TFIRList::TFIRList(TComponent* AOwner) : TMemberList(AOwner) {}
 
 TFIRAnalysis* TFIRList::AddFIR(TMeasuringPoint* MPoint) {
-  auto* filter = new TFIRAnalysis(this);
-  filter->SetMPoint(MPoint);
-  Add(filter);
-  return filter;
-}
-
-void TFIRList::Delete(int Index) {
-  members::Remove(FList, Index);
-}
-
-TFIRAnalysis* TFIRList::Value(int Index) const {
-  return members::At<TFIRAnalysis>(FList, Index);
-}
-
-void TFIRList::SetValue(int Index, TFIRAnalysis* Item) {
-  members::Put<TFIRAnalysis>(*this, FList, Index, Item);
+  return AddNew<TFIRAnalysis>(MPoint);
 }
 
 void TFIRList::ProcessData() {
-  const int count = Count();
-  for (int i = 0; i < count && i < Count(); ++i)
-    if (TFIRAnalysis* f = Value(i)) f->ProcessData();
-}
-
-void TFIRList::GetChildren(std::vector<TComponent*>& Children) const {
-  members::StoredChildren<TFIRAnalysis, TFIRAnalysis>(*this, FList, Children);
-}
-
-void TFIRList::AdoptChild(TComponent* Child) {
-  members::AdoptChild<TFIRAnalysis, TFIRAnalysis>(*this, FList, Child);
-}
-
-void TFIRList::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove) members::Drop<TFIRAnalysis>(FList, AComponent);
+  ForEach([](TFIRAnalysis& f) { f.ProcessData(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -225,52 +103,14 @@ const TClassInfo& TSignalList::StaticClassInfo() {
   return Info;
 }
 
-TSignalList::TSignalList(TComponent* AOwner) : TComponent(AOwner) {}
-
-TSignalList::~TSignalList() {
-  members::DestroyAll<TSignalGeneration>(*this, FList);
-}
-
-void TSignalList::Add(TSignalGeneration* Item) {
-  members::Add<TSignalGeneration>(*this, FList, Item);
-}
+TSignalList::TSignalList(TComponent* AOwner) : TMemberList(AOwner) {}
 
 TSignalGeneration* TSignalList::AddSignal(TMeasuringPoint* MPoint) {
-  auto* generator = new TSignalGeneration(this);
-  generator->SetMPoint(MPoint);
-  Add(generator);
-  return generator;
-}
-
-void TSignalList::Delete(int Index) {
-  members::Remove(FList, Index);
-}
-
-TSignalGeneration* TSignalList::Value(int Index) const {
-  return members::At<TSignalGeneration>(FList, Index);
-}
-
-void TSignalList::SetValue(int Index, TSignalGeneration* Item) {
-  members::Put<TSignalGeneration>(*this, FList, Index, Item);
+  return AddNew<TSignalGeneration>(MPoint);
 }
 
 void TSignalList::ProcessData() {
-  const int count = Count();
-  for (int i = 0; i < count && i < Count(); ++i)
-    if (TSignalGeneration* g = Value(i)) g->ProcessData();
-}
-
-void TSignalList::GetChildren(std::vector<TComponent*>& Children) const {
-  members::StoredChildren<TSignalGeneration, TSignalGeneration>(*this, FList, Children);
-}
-
-void TSignalList::AdoptChild(TComponent* Child) {
-  members::AdoptChild<TSignalGeneration, TSignalGeneration>(*this, FList, Child);
-}
-
-void TSignalList::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove) members::Drop<TSignalGeneration>(FList, AComponent);
+  ForEach([](TSignalGeneration& g) { g.ProcessData(); });
 }
 
 }  // namespace vandrel

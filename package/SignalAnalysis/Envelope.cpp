@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Links.h"
 #include "vandrel/Dsp.h"
 #include "vandrel/platform/SysUtils.h"
 
@@ -57,13 +56,8 @@ TEnvelopeAnalysis::TEnvelopeAnalysis(TComponent* AOwner)
 TEnvelopeAnalysis::~TEnvelopeAnalysis() = default;
 
 void TEnvelopeAnalysis::SetMPoint(TMeasuringPoint* Value) {
-  analysis_detail::Relink(this, FMPoint, Value);
+  FMPoint = Value;
   Changed();
-}
-
-void TEnvelopeAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
-  TAnalysis::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMPoint) FMPoint = nullptr;
 }
 
 void TEnvelopeAnalysis::SetBandLow(float Value) {

@@ -6,12 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "Links.h"
 #include "vandrel/Dsp.h"
 
 namespace vandrel {
-
-using analysis_detail::Relink;
 
 namespace {
 
@@ -89,12 +86,7 @@ TFIRFilterAnalysis::~TFIRFilterAnalysis() {
 }
 
 void TFIRFilterAnalysis::SetMPoint(TMeasuringPoint* Value) {
-  Relink(this, FMPoint, Value);
-}
-
-void TFIRFilterAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
-  TAnalysis::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMPoint) FMPoint = nullptr;
+  FMPoint = Value;
 }
 
 void TFIRFilterAnalysis::SetFilterType(TFilterType Value) {

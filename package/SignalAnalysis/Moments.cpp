@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Links.h"
-
 namespace vandrel {
-
-using analysis_detail::Relink;
 
 namespace {
 
@@ -62,16 +58,7 @@ const TClassInfo& TMomentAnalysis::StaticClassInfo() {
 }
 
 void TMomentAnalysis::SetMeanAnalysis(TMeanAnalysis* Value) {
-  Relink(this, FMeanAnalysis, Value);
-}
-
-void TMomentAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
-  TSValueAnalysis::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMeanAnalysis) FMeanAnalysis = nullptr;
-}
-
-bool TMomentAnalysis::RefersTo(const TComponent* AComponent) const {
-  return AComponent == FMeanAnalysis || TSValueAnalysis::RefersTo(AComponent);
+  FMeanAnalysis = Value;
 }
 
 void TMomentAnalysis::AnalyzeData() {

@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Links.h"
 #include "vandrel/Dsp.h"
 
 namespace vandrel {
-
-using analysis_detail::Relink;
 
 namespace {
 
@@ -56,16 +53,7 @@ TSValueAnalysis::TSValueAnalysis(TComponent* AOwner) : TAnalysis(AOwner) {
 }
 
 void TSValueAnalysis::SetMPoint(TMeasuringPoint* Value) {
-  Relink(this, FMPoint, Value, [this](const TComponent* c) { return RefersTo(c); });
-}
-
-void TSValueAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
-  TAnalysis::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMPoint) FMPoint = nullptr;
-}
-
-bool TSValueAnalysis::RefersTo(const TComponent* AComponent) const {
-  return AComponent == FMPoint;
+  FMPoint = Value;
 }
 
 // ---------------------------------------------------------------------------
@@ -80,16 +68,7 @@ const TClassInfo& TMeanAnalysis::StaticClassInfo() {
 }
 
 void TMeanAnalysis::SetMPoint(TMeasuringPoint* Value) {
-  Relink(this, FMPoint, Value, [this](const TComponent* c) { return RefersTo(c); });
-}
-
-void TMeanAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
-  TSValueAnalysis::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMPoint) FMPoint = nullptr;
-}
-
-bool TMeanAnalysis::RefersTo(const TComponent* AComponent) const {
-  return AComponent == FMPoint || TSValueAnalysis::RefersTo(AComponent);
+  FMPoint = Value;
 }
 
 void TMeanAnalysis::AnalyzeData() {
@@ -108,16 +87,7 @@ const TClassInfo& TStdDevAnalysis::StaticClassInfo() {
 }
 
 void TStdDevAnalysis::SetMeanAnalysis(TMeanAnalysis* Value) {
-  Relink(this, FMeanAnalysis, Value);
-}
-
-void TStdDevAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
-  TSValueAnalysis::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMeanAnalysis) FMeanAnalysis = nullptr;
-}
-
-bool TStdDevAnalysis::RefersTo(const TComponent* AComponent) const {
-  return AComponent == FMeanAnalysis || TSValueAnalysis::RefersTo(AComponent);
+  FMeanAnalysis = Value;
 }
 
 void TStdDevAnalysis::AnalyzeData() {
@@ -138,16 +108,7 @@ const TClassInfo& TRMSAnalysis::StaticClassInfo() {
 }
 
 void TRMSAnalysis::SetMeanAnalysis(TMeanAnalysis* Value) {
-  Relink(this, FMeanAnalysis, Value);
-}
-
-void TRMSAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
-  TSValueAnalysis::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMeanAnalysis) FMeanAnalysis = nullptr;
-}
-
-bool TRMSAnalysis::RefersTo(const TComponent* AComponent) const {
-  return AComponent == FMeanAnalysis || TSValueAnalysis::RefersTo(AComponent);
+  FMeanAnalysis = Value;
 }
 
 void TRMSAnalysis::AnalyzeData() {
@@ -171,16 +132,7 @@ const TClassInfo& TPEAKAnalysis::StaticClassInfo() {
 }
 
 void TPEAKAnalysis::SetMeanAnalysis(TMeanAnalysis* Value) {
-  Relink(this, FMeanAnalysis, Value);
-}
-
-void TPEAKAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
-  TSValueAnalysis::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMeanAnalysis) FMeanAnalysis = nullptr;
-}
-
-bool TPEAKAnalysis::RefersTo(const TComponent* AComponent) const {
-  return AComponent == FMeanAnalysis || TSValueAnalysis::RefersTo(AComponent);
+  FMeanAnalysis = Value;
 }
 
 void TPEAKAnalysis::AnalyzeData() {
@@ -207,23 +159,11 @@ const TClassInfo& TCRESTAnalysis::StaticClassInfo() {
 }
 
 void TCRESTAnalysis::SetPeakAnalysis(TPEAKAnalysis* Value) {
-  Relink(this, FPeakAnalysis, Value);
+  FPeakAnalysis = Value;
 }
 
 void TCRESTAnalysis::SetRMSAnalysis(TStdDevAnalysis* Value) {
-  Relink(this, FRMSAnalysis, Value);
-}
-
-void TCRESTAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
-  TSValueAnalysis::Notification(AComponent, Operation);
-  if (Operation != opRemove) return;
-  if (AComponent == FPeakAnalysis) FPeakAnalysis = nullptr;
-  if (AComponent == FRMSAnalysis) FRMSAnalysis = nullptr;
-}
-
-bool TCRESTAnalysis::RefersTo(const TComponent* AComponent) const {
-  return AComponent == FPeakAnalysis || AComponent == FRMSAnalysis ||
-         TSValueAnalysis::RefersTo(AComponent);
+  FRMSAnalysis = Value;
 }
 
 void TCRESTAnalysis::AnalyzeData() {

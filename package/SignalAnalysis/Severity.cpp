@@ -1,7 +1,5 @@
 #include "vandrel/SignalAnalysis/Severity.h"
 
-#include "Links.h"
-
 namespace vandrel {
 
 const std::vector<std::string>& MachineGroupNames() {
@@ -53,17 +51,7 @@ const TClassInfo& TSeverityAnalysis::StaticClassInfo() {
 }
 
 void TSeverityAnalysis::SetVelocityAnalysis(TSValueAnalysis* Value) {
-  analysis_detail::Relink(this, FVelocityAnalysis, Value,
-                          [this](const TComponent* c) { return RefersTo(c); });
-}
-
-void TSeverityAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
-  TSValueAnalysis::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FVelocityAnalysis) FVelocityAnalysis = nullptr;
-}
-
-bool TSeverityAnalysis::RefersTo(const TComponent* AComponent) const {
-  return AComponent == FVelocityAnalysis || TSValueAnalysis::RefersTo(AComponent);
+  FVelocityAnalysis = Value;
 }
 
 void TSeverityAnalysis::AnalyzeData() {

@@ -167,9 +167,7 @@ void TSignalGeneration::SetFDV(float Value) {
 }
 
 void TSignalGeneration::SetMPoint(TMeasuringPoint* Value) {
-  if (FMPoint != nullptr && FMPoint != Value) FMPoint->RemoveFreeNotification(this);
   FMPoint = Value;
-  if (Value != nullptr) Value->FreeNotification(this);
   FDirty = true;
 }
 
@@ -186,11 +184,6 @@ void TSignalGeneration::SetAdjustPhase(bool Value) {
 void TSignalGeneration::SetHarmonic(bool Value) {
   FHarmonic = Value;
   FDirty = true;
-}
-
-void TSignalGeneration::Notification(TComponent* AComponent, TOperation Operation) {
-  TAnalysis::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMPoint) FMPoint = nullptr;
 }
 
 void TSignalGeneration::InitUniform() {

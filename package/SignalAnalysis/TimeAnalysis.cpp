@@ -4,12 +4,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "Links.h"
 #include "vandrel/Dsp.h"
 
 namespace vandrel {
-
-using analysis_detail::Relink;
 
 const TClassInfo& TTimeAnalysis::StaticClassInfo() {
   using C = TTimeAnalysis;
@@ -35,12 +32,7 @@ TTimeAnalysis::TTimeAnalysis(TComponent* AOwner)
 TTimeAnalysis::~TTimeAnalysis() = default;
 
 void TTimeAnalysis::SetMPoint(TMeasuringPoint* Value) {
-  Relink(this, FMPoint, Value);
-}
-
-void TTimeAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
-  TAnalysis::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMPoint) FMPoint = nullptr;
+  FMPoint = Value;
 }
 
 void TTimeAnalysis::AnalyzeData() {
@@ -86,12 +78,7 @@ TAutoCorrAnalysis::TAutoCorrAnalysis(TComponent* AOwner)
 TAutoCorrAnalysis::~TAutoCorrAnalysis() = default;
 
 void TAutoCorrAnalysis::SetMPoint(TMeasuringPoint* Value) {
-  Relink(this, FMPoint, Value);
-}
-
-void TAutoCorrAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
-  TAnalysis::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMPoint) FMPoint = nullptr;
+  FMPoint = Value;
 }
 
 void TAutoCorrAnalysis::AnalyzeData() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Links.h"
 #include "vandrel/Dsp.h"
 #include "vandrel/platform/SysUtils.h"
 
@@ -67,16 +66,13 @@ void TWelchAnalysis::ResetAverage() {
 }
 
 void TWelchAnalysis::SetMPoint(TMeasuringPoint* Value) {
-  analysis_detail::Relink(this, FMPoint, Value);
+  FMPoint = Value;
   Changed();
 }
 
 void TWelchAnalysis::Notification(TComponent* AComponent, TOperation Operation) {
   TAnalysis::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMPoint) {
-    FMPoint = nullptr;
-    ResetAverage();
-  }
+  if (Operation == opRemove && AComponent == FMPoint) ResetAverage();
 }
 
 void TWelchAnalysis::SetSegmentLength(int32_t Value) {

@@ -36,16 +36,7 @@ std::unique_ptr<float[]> TFileStoring::TRecordSlot::TakeBlock(int64_t Elements,
 TFileStoring::TFileStoring(TComponent* AOwner) : TStorings(AOwner) {}
 
 void TFileStoring::SetMPoint(TMeasuringPoint* Value) {
-  TMeasuringPoint* old = FMPoint;
-  if (old == Value) return;
   FMPoint = Value;
-  if (Value != nullptr) Value->FreeNotification(this);
-  if (old != nullptr) old->RemoveFreeNotification(this);
-}
-
-void TFileStoring::Notification(TComponent* AComponent, TOperation Operation) {
-  TStorings::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FMPoint) FMPoint = nullptr;
 }
 
 TFileStoring::~TFileStoring() {

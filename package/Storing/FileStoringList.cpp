@@ -1,7 +1,6 @@
 #include <vector>
 
 #include "vandrel/Storing.h"
-#include "vandrel/platform/MemberList.h"
 
 namespace vandrel {
 
@@ -11,33 +10,10 @@ const TClassInfo& TFileStoringList::StaticClassInfo() {
   return Info;
 }
 
-TFileStoringList::TFileStoringList(TComponent* AOwner) : TComponent(AOwner) {}
-
-TFileStoringList::~TFileStoringList() {
-  members::DestroyAll<TFileStoring>(*this, FList);
-}
-
-void TFileStoringList::Add(TFileStoring* Item) {
-  members::Add<TFileStoring>(*this, FList, Item);
-}
+TFileStoringList::TFileStoringList(TComponent* AOwner) : TMemberList(AOwner) {}
 
 TFileStoring* TFileStoringList::AddStorage(TMeasuringPoint* MPoint) {
-  auto* reader = new TFileStoring(this);
-  reader->SetMPoint(MPoint);
-  Add(reader);
-  return reader;
-}
-
-void TFileStoringList::Delete(int32_t Index) {
-  members::Remove(FList, Index);
-}
-
-TFileStoring* TFileStoringList::Value(int32_t Index) const {
-  return members::At<TFileStoring>(FList, Index);
-}
-
-void TFileStoringList::SetValue(int32_t Index, TFileStoring* Item) {
-  members::Put<TFileStoring>(*this, FList, Index, Item);
+  return AddNew<TFileStoring>(MPoint);
 }
 
 void TFileStoringList::ProcessRecord(int32_t Index) {
@@ -48,19 +24,6 @@ void TFileStoringList::ProcessRecord(int32_t Index) {
 void TFileStoringList::SetMPoint(TMeasuringPoint* MPoint) {
   for (int i = 0; i < FList.Count(); ++i)
     if (TFileStoring* r = Value(i)) r->SetMPoint(MPoint);
-}
-
-void TFileStoringList::GetChildren(std::vector<TComponent*>& Children) const {
-  members::StoredChildren<TFileStoring, TFileStoring>(*this, FList, Children);
-}
-
-void TFileStoringList::AdoptChild(TComponent* Child) {
-  members::AdoptChild<TFileStoring, TFileStoring>(*this, FList, Child);
-}
-
-void TFileStoringList::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  if (Operation == opRemove) members::Drop<TFileStoring>(FList, AComponent);
 }
 
 }  // namespace vandrel

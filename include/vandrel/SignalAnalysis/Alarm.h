@@ -5,6 +5,7 @@
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Types.h"
 #include "vandrel/platform/Component.h"
+#include "vandrel/platform/Link.h"
 #include "vandrel/platform/List.h"
 
 namespace vandrel {
@@ -38,14 +39,11 @@ class VANDREL_API TAlarm : public TComponent {
   // a value that is not a number is alGreen.
   virtual void CalcAlarms();
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
  private:
   float FAlarm = 0;
   float FWarning = 0;
   TAlarmLevel FAlarmLevel = alGreen;
-  TMeasuringPoint* FMPoint = nullptr;
+  TLink<TMeasuringPoint> FMPoint{this};
   float FValue = 0;
 };
 

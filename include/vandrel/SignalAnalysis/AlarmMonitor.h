@@ -15,6 +15,7 @@
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Types.h"
 #include "vandrel/platform/Component.h"
+#include "vandrel/platform/Link.h"
 
 namespace vandrel {
 
@@ -105,9 +106,6 @@ class VANDREL_API TAlarmMonitor : public TComponent {
   bool Latched() const { return FLatching && FLatched > FLive; }
   float Value() const { return FValue; }
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
  private:
   // A run of consecutive evaluations in which a condition held.
   struct TRun {
@@ -127,7 +125,7 @@ class VANDREL_API TAlarmMonitor : public TComponent {
   float FOffDelay = 0;
   TDelayUnit FDelayUnit = duEvaluations;
   bool FLatching = false;
-  TMeasuringPoint* FMPoint = nullptr;
+  TLink<TMeasuringPoint> FMPoint{this};
   float FFlatLineLimit = 0;
   float FClipLevel = 0;
   int32_t FClipSamples = 3;

@@ -11,6 +11,7 @@
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/Types.h"
+#include "vandrel/platform/Link.h"
 
 namespace vandrel {
 
@@ -109,7 +110,7 @@ class VANDREL_API TAmpltAnalysis : public TAnalysis {
   TAveraging FAveraging = avNone;
   int32_t FExponentialDecay = 5;
   uint32_t FAveragedSpectrum = 0;
-  TSpectrumPoint* FMPoint = nullptr;
+  TLink<TSpectrumPoint> FMPoint{this};
   bool FAutoCalculate = true;
   TSpectrum* FSpectrum = nullptr;
   int32_t FDBSpan = 120;

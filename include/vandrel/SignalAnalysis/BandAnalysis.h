@@ -12,6 +12,7 @@
 #include "vandrel/SignalAnalysis/AmpltAnalysis.h"
 #include "vandrel/SignalAnalysis/ScalarAnalysis.h"
 #include "vandrel/SignalAnalysis/Welch.h"
+#include "vandrel/platform/Link.h"
 
 namespace vandrel {
 
@@ -63,13 +64,9 @@ class VANDREL_API TBandAnalysis : public TSValueAnalysis {
   // lines in a linear scale; otherwise Value keeps its content.
   void AnalyzeData() override;
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  bool RefersTo(const TComponent* AComponent) const override;
-
  private:
-  TAmpltAnalysis* FSpectrumAnalysis = nullptr;
-  TWelchAnalysis* FWelchAnalysis = nullptr;
+  TLink<TAmpltAnalysis> FSpectrumAnalysis{this};
+  TLink<TWelchAnalysis> FWelchAnalysis{this};
   float FLowFrequency = 10;
   float FHighFrequency = 1000;
   TIntegration FIntegration = inNone;

@@ -25,20 +25,21 @@
 #include "vandrel/SignalAnalysis/TimeAnalysis.h"
 #include "vandrel/SignalAnalysis/Types.h"
 #include "vandrel/platform/List.h"
+#include "vandrel/platform/MemberList.h"
 
 namespace vandrel {
 
 // Spectrum analyses run as one.
-class VANDREL_API TFFTList : public TAnalysisList {
+class VANDREL_API TFFTList : public TMemberList<TAnalysisList, TAnalysis, TAmpltAnalysis> {
   VANDREL_CLASS_INFO()
 
  public:
   explicit TFFTList(TComponent* AOwner = nullptr);
-  ~TFFTList() override;
 
-  // Appends Item (null leaves an unassigned entry); the collection destroys
-  // it with itself unless it is removed first.
-  void Add(TAmpltAnalysis* Item);
+  // Add(Item) appends Item (null leaves an unassigned entry); the collection
+  // destroys it with itself unless it is removed first. Value(Index) is the
+  // member at Index and SetValue(Index, Item) replaces it without destroying
+  // the former member; both raise EListError outside 0 .. Count() - 1.
   // Creates a TFFTAnalysis owned by this collection with MPoint set to
   // MPoint (may be null), appends it and answers it.
   TFFTAnalysis* AddAnalysis(TSpectrumPoint* MPoint);
@@ -46,13 +47,6 @@ class VANDREL_API TFFTList : public TAnalysisList {
   // is not destroyed; Index >= Count() is ignored, a negative one raises
   // EListError.
   void Delete(int Index) { DeleteAnalysis(Index); }
-
-  // The member at Index; EListError outside 0 .. Count() - 1.
-  TAmpltAnalysis* Value(int Index) const;
-  TAmpltAnalysis* GetValue(int Index) const { return Value(Index); }
-  // Replaces entry Index without destroying the former member; EListError
-  // outside 0 .. Count() - 1.
-  void SetValue(int Index, TAmpltAnalysis* Item);
 
   // Each applies the member setter to the members listed at the call;
   // members added later keep their own settings.
@@ -66,118 +60,58 @@ class VANDREL_API TFFTList : public TAnalysisList {
   void SetScaleFactor(float Value);
   void SetWindow(TTimeWindow Value);
   void SetSpectrumType(TSpectrumType Value);
-
-  void GetChildren(std::vector<TComponent*>& Children) const override;
-  void AdoptChild(TComponent* Child) override;
-
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
- private:
-  template <class F>
-  void ForEach(F Apply);
 };
 
 // Time analyses run as one.
-class VANDREL_API TTimeList : public TAnalysisList {
+class VANDREL_API TTimeList : public TMemberList<TAnalysisList, TAnalysis, TTimeAnalysis> {
   VANDREL_CLASS_INFO()
 
  public:
   explicit TTimeList(TComponent* AOwner = nullptr);
-  ~TTimeList() override;
 
   // As TFFTList: Add, AddAnalysis (a TTimeAnalysis), Delete, Value, SetValue.
-  void Add(TTimeAnalysis* Item);
   TTimeAnalysis* AddAnalysis(TMeasuringPoint* MPoint);
   void Delete(int Index) { DeleteAnalysis(Index); }
-  TTimeAnalysis* Value(int Index) const;
-  TTimeAnalysis* GetValue(int Index) const { return Value(Index); }
-  void SetValue(int Index, TTimeAnalysis* Item);
 
   // Broadcast to the members listed at the call.
   void SetMPoint(TMeasuringPoint* Value);
   void SetmSecs(bool Value);
   void SetScaleFactor(float Value);
   void SetWindow(TTimeWindow Value);
-
-  void GetChildren(std::vector<TComponent*>& Children) const override;
-  void AdoptChild(TComponent* Child) override;
-
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
- private:
-  template <class F>
-  void ForEach(F Apply);
 };
 
 // FIR filters driven as one.
-class VANDREL_API TFIRList : public TComponent {
+class VANDREL_API TFIRList : public TMemberList<TMemberHolder, TFIRAnalysis, TFIRAnalysis> {
   VANDREL_CLASS_INFO()
 
  public:
   explicit TFIRList(TComponent* AOwner = nullptr);
-  ~TFIRList() override;
 
-  int Count() const { return FList.Count(); }
-  // Appends Item (null leaves an unassigned entry); destroyed with the
-  // collection unless removed first.
-  void Add(TFIRAnalysis* Item);
+  // Count, Delete, Add, Value and SetValue as TFFTList's; Delete removes
+  // the entry without destroying it.
   // Creates a TFIRAnalysis owned by this collection with MPoint set to
   // MPoint (may be null), appends it and answers it.
   TFIRAnalysis* AddFIR(TMeasuringPoint* MPoint);
-  // Entry Index leaves the list without being destroyed; Index >= Count() is
-  // ignored, a negative one raises EListError.
-  void Delete(int Index);
-  TFIRAnalysis* Value(int Index) const;
-  TFIRAnalysis* GetValue(int Index) const { return Value(Index); }
-  void SetValue(int Index, TFIRAnalysis* Item);
   // Filters with each member listed at the call, in list order, so filters
   // on one point run as a chain.
   void ProcessData();
-
-  void GetChildren(std::vector<TComponent*>& Children) const override;
-  void AdoptChild(TComponent* Child) override;
-
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
- private:
-  TList FList{16};
 };
 
 // Signal generators driven as one.
-class VANDREL_API TSignalList : public TComponent {
+class VANDREL_API TSignalList
+    : public TMemberList<TMemberHolder, TSignalGeneration, TSignalGeneration> {
   VANDREL_CLASS_INFO()
 
  public:
   explicit TSignalList(TComponent* AOwner = nullptr);
-  ~TSignalList() override;
 
-  int Count() const { return FList.Count(); }
-  // Appends Item (null leaves an unassigned entry); destroyed with the
-  // collection unless removed first.
-  void Add(TSignalGeneration* Item);
+  // Count, Delete, Add, Value and SetValue as TFFTList's; Delete removes
+  // the entry without destroying it.
   // Creates a TSignalGeneration owned by this collection with MPoint set to
   // MPoint (may be null), appends it and answers it.
   TSignalGeneration* AddSignal(TMeasuringPoint* MPoint);
-  // Entry Index leaves the list without being destroyed; Index >= Count() is
-  // ignored, a negative one raises EListError.
-  void Delete(int Index);
-  TSignalGeneration* Value(int Index) const;
-  TSignalGeneration* GetValue(int Index) const { return Value(Index); }
-  void SetValue(int Index, TSignalGeneration* Item);
   // Generates one block with each member listed at the call, in list order.
   void ProcessData();
-
-  void GetChildren(std::vector<TComponent*>& Children) const override;
-  void AdoptChild(TComponent* Child) override;
-
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
- private:
-  TList FList{16};
 };
 
 }  // namespace vandrel

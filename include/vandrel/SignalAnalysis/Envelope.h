@@ -15,6 +15,7 @@
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/FIRFilterAnalysis.h"
 #include "vandrel/SignalAnalysis/SpectrumFacts.h"
+#include "vandrel/platform/Link.h"
 
 namespace vandrel {
 
@@ -84,15 +85,12 @@ class VANDREL_API TEnvelopeAnalysis : public TAnalysis {
   // Taps of the last band-pass filter (0 without a band).
   int32_t FilterLength() const { return FFilterLength; }
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
  private:
   void Changed() { FDirty = true; }
   // Band-passes FBandPoint in place; false when the filter cannot be built.
   bool BandPass(double SampleRate);
 
-  TMeasuringPoint* FMPoint = nullptr;
+  TLink<TMeasuringPoint> FMPoint{this};
   float FBandLow = 0;
   float FBandHigh = 0;
   float FTransitionWidth = 0;

@@ -12,6 +12,7 @@
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/Types.h"
+#include "vandrel/platform/Link.h"
 
 namespace vandrel {
 
@@ -137,9 +138,6 @@ class VANDREL_API TFIRFilterAnalysis : public TAnalysis {
   // The same as ProcessData.
   void AnalyzeData() override;
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
  private:
   enum TDesignResult { drDone, drSkipped, drFailed };
   TDesignResult Design();
@@ -169,7 +167,7 @@ class VANDREL_API TFIRFilterAnalysis : public TAnalysis {
   int32_t FUpDelay = 0;
   int32_t FDownDelay = 0;
   float FBandwidth = 0;
-  TMeasuringPoint* FMPoint = nullptr;
+  TLink<TMeasuringPoint> FMPoint{this};
   std::unique_ptr<TTImeSignal> FTaps;
   bool FAutoCalculate = true;
   // The factors of the engine's live filter, which decide how many samples a

@@ -13,6 +13,7 @@
 
 #include "vandrel/Export.h"
 #include "vandrel/SignalAnalysis/ScalarAnalysis.h"
+#include "vandrel/platform/Link.h"
 
 namespace vandrel {
 
@@ -37,11 +38,8 @@ class VANDREL_API TMomentAnalysis : public TSValueAnalysis {
   // The value from the second, third and fourth central moments (m2 > 0).
   virtual double FromMoments(double M2, double M3, double M4) const = 0;
 
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  bool RefersTo(const TComponent* AComponent) const override;
-
  private:
-  TMeanAnalysis* FMeanAnalysis = nullptr;
+  TLink<TMeanAnalysis> FMeanAnalysis{this};
 };
 
 // Excess kurtosis m4 / m2^2 - 3 (0 for a Gaussian signal, -1.5 for a sine).

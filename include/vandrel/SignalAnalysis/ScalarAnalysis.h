@@ -20,6 +20,7 @@
 #include "vandrel/Export.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
+#include "vandrel/platform/Link.h"
 
 namespace vandrel {
 
@@ -47,17 +48,12 @@ class VANDREL_API TSValueAnalysis : public TAnalysis {
   void SetPrecision(uint16_t Value) { FPrecision = Value; }
 
  protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  // Whether any link of this analysis refers to AComponent; a descendant with
-  // links of its own adds them.
-  virtual bool RefersTo(const TComponent* AComponent) const;
-
   float FValue = 0;
 
  private:
   float FMinimum = 0;
   std::string FOutputString;
-  TMeasuringPoint* FMPoint = nullptr;
+  TLink<TMeasuringPoint> FMPoint{this};
   uint16_t FPrecision = 0;
 };
 
@@ -77,12 +73,8 @@ class VANDREL_API TMeanAnalysis : public TSValueAnalysis {
   // signal (no more than the signal holds).
   void AnalyzeData() override;
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  bool RefersTo(const TComponent* AComponent) const override;
-
  private:
-  TMeasuringPoint* FMPoint = nullptr;
+  TLink<TMeasuringPoint> FMPoint{this};
 };
 
 // The analyses that reach their point through a mean analysis.
@@ -100,12 +92,8 @@ class VANDREL_API TStdDevAnalysis : public TSValueAnalysis {
   // analysis whose point is assigned and active.
   void AnalyzeData() override;
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  bool RefersTo(const TComponent* AComponent) const override;
-
  private:
-  TMeanAnalysis* FMeanAnalysis = nullptr;
+  TLink<TMeanAnalysis> FMeanAnalysis{this};
 };
 
 class VANDREL_API TRMSAnalysis : public TSValueAnalysis {
@@ -122,12 +110,8 @@ class VANDREL_API TRMSAnalysis : public TSValueAnalysis {
   // samples. Conditions as for TStdDevAnalysis.
   void AnalyzeData() override;
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  bool RefersTo(const TComponent* AComponent) const override;
-
  private:
-  TMeanAnalysis* FMeanAnalysis = nullptr;
+  TLink<TMeanAnalysis> FMeanAnalysis{this};
 };
 
 class VANDREL_API TPEAKAnalysis : public TSValueAnalysis {
@@ -147,12 +131,8 @@ class VANDREL_API TPEAKAnalysis : public TSValueAnalysis {
   // for TStdDevAnalysis.
   void AnalyzeData() override;
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  bool RefersTo(const TComponent* AComponent) const override;
-
  private:
-  TMeanAnalysis* FMeanAnalysis = nullptr;
+  TLink<TMeanAnalysis> FMeanAnalysis{this};
   bool FPeakAbs = false;
 };
 
@@ -173,13 +153,9 @@ class VANDREL_API TCRESTAnalysis : public TSValueAnalysis {
   // divisor is 0 or the quotient is not a finite 32-bit value.
   void AnalyzeData() override;
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  bool RefersTo(const TComponent* AComponent) const override;
-
  private:
-  TPEAKAnalysis* FPeakAnalysis = nullptr;
-  TStdDevAnalysis* FRMSAnalysis = nullptr;
+  TLink<TPEAKAnalysis> FPeakAnalysis{this};
+  TLink<TStdDevAnalysis> FRMSAnalysis{this};
 };
 
 }  // namespace vandrel

@@ -11,6 +11,7 @@
 
 #include "vandrel/Export.h"
 #include "vandrel/SignalAnalysis/ScalarAnalysis.h"
+#include "vandrel/platform/Link.h"
 
 namespace vandrel {
 
@@ -68,12 +69,8 @@ class VANDREL_API TSeverityAnalysis : public TSValueAnalysis {
   // keep their content.
   void AnalyzeData() override;
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-  bool RefersTo(const TComponent* AComponent) const override;
-
  private:
-  TSValueAnalysis* FVelocityAnalysis = nullptr;
+  TLink<TSValueAnalysis> FVelocityAnalysis{this};
   TMachineGroup FMachineGroup = mgGroup1;
   TFoundation FFoundation = fdRigid;
   TSeverityZone FZone = szUnknown;

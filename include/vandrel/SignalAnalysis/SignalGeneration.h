@@ -10,6 +10,7 @@
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/Types.h"
+#include "vandrel/platform/Link.h"
 
 namespace vandrel {
 
@@ -83,9 +84,6 @@ class VANDREL_API TSignalGeneration : public TAnalysis {
   // samples, or parameters that give no signal, set ParameterError and Dirty.
   void ProcessData();
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
  private:
   // Step 6 of a block: the samples of SignalType into Samples[0 .. N - 1].
   void Generate(float* Samples, int32_t N, float T);
@@ -107,7 +105,7 @@ class VANDREL_API TSignalGeneration : public TAnalysis {
   float FDC1 = 0;
   float FFDV = 1;
   float FSF1 = 1;
-  TMeasuringPoint* FMPoint = nullptr;
+  TLink<TMeasuringPoint> FMPoint{this};
   TSignalType FSignalType = stSine;
   bool FParameterError = false;
   int32_t FCounter = 0;

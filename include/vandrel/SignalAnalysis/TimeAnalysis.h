@@ -8,6 +8,7 @@
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/Types.h"
+#include "vandrel/platform/Link.h"
 
 namespace vandrel {
 
@@ -44,13 +45,10 @@ class VANDREL_API TTimeAnalysis : public TAnalysis {
   void AnalyzeData() override;
   void ProcessData() { AnalyzeData(); }
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
  private:
   bool FmSecs = true;
   float FScaleFactor = 1.0f;
-  TMeasuringPoint* FMPoint = nullptr;
+  TLink<TMeasuringPoint> FMPoint{this};
   TTimeWindow FWindow = wtRectangular;
   std::unique_ptr<TTImeSignal> FResultSignal;
 };
@@ -78,12 +76,9 @@ class VANDREL_API TAutoCorrAnalysis : public TAnalysis {
   // failed allocation).
   void AnalyzeData() override;
 
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
  private:
   std::unique_ptr<TTImeSignal> FResultSignal;
-  TMeasuringPoint* FMPoint = nullptr;
+  TLink<TMeasuringPoint> FMPoint{this};
 };
 
 }  // namespace vandrel

@@ -14,6 +14,7 @@
 #include "vandrel/SignalAnalysis/Analysis.h"
 #include "vandrel/SignalAnalysis/SpectrumFacts.h"
 #include "vandrel/SignalAnalysis/Types.h"
+#include "vandrel/platform/Link.h"
 
 namespace vandrel {
 
@@ -107,7 +108,7 @@ class VANDREL_API TWelchAnalysis : public TAnalysis {
  private:
   void Changed();
 
-  TMeasuringPoint* FMPoint = nullptr;
+  TLink<TMeasuringPoint> FMPoint{this};
   int32_t FSegmentLength = 1024;
   float FOverlap = 50;
   TTimeWindow FWindow = wtHanning;

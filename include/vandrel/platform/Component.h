@@ -11,6 +11,8 @@
 
 namespace vandrel {
 
+class TLinkBase;
+
 // What a Notification reports about a component.
 enum TOperation { opInsert, opRemove };
 
@@ -74,11 +76,13 @@ class VANDREL_API TComponent : public TPersistent {
   void FreeNotification(TComponent* AComponent);
   // Ends a registration made by FreeNotification, in both directions.
   void RemoveFreeNotification(TComponent* AComponent);
+  // Whether one of this component's links (TLink members) points at AComponent.
+  bool LinksTo(const TComponent* AComponent) const;
 
  protected:
   // Told that AComponent is about to be destroyed (opRemove). Overrides clear
-  // their references to AComponent and must not destroy anything. The base
-  // does nothing.
+  // their references to AComponent and must not destroy anything; links
+  // (TLink members) clear themselves right after. The base does nothing.
   virtual void Notification(TComponent* AComponent, TOperation Operation);
 
  private:
@@ -91,6 +95,9 @@ class VANDREL_API TComponent : public TPersistent {
   std::string FName;
   std::vector<TComponent*> FComponents;
   std::vector<TComponent*> FFreeNotifies;
+  std::vector<TLinkBase*> FLinks;  // this component's links, kept by TLinkBase
+
+  friend class TLinkBase;
 };
 
 }  // namespace vandrel

@@ -8,11 +8,14 @@
 // the list instead of staying there as a dangling entry; the collection calls
 // Drop from its Notification override. Links are not ended when an entry is
 // removed: a link to a component no longer listed does nothing when it fires.
+//
+// TMemberList puts the helpers together as the base of such a collection.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "vandrel/Export.h"
 #include "vandrel/platform/Component.h"
 #include "vandrel/platform/FileStream.h"
 #include "vandrel/platform/List.h"
@@ -113,3 +116,74 @@ void AdoptChild(TComponent& Holder, TList& List, TComponent* Child) {
 }
 
 }  // namespace vandrel::members
+
+namespace vandrel {
+
+// The list of a collection that stands on a plain component.
+class VANDREL_API TMemberHolder : public TComponent {
+ public:
+  explicit TMemberHolder(TComponent* AOwner) : TComponent(AOwner) {}
+
+  int Count() const { return FList.Count(); }
+  // Entry Index leaves the list without being destroyed; Index >= Count() is
+  // ignored, a negative one raises EListError.
+  void Delete(int Index) { members::Remove(FList, Index); }
+
+ protected:
+  TList FList{16};
+};
+
+// A collection over Base (TMemberHolder, or a component with a TList FList of
+// its own) whose members are stored as S and accepted as M: it destroys the
+// members it still holds with itself, drops a member destroyed elsewhere, and
+// stores and reads back its members as its children in a form.
+template <class Base, class S, class M>
+class TMemberList : public Base {
+ public:
+  explicit TMemberList(TComponent* AOwner) : Base(AOwner) { this->FList.SetCapacity(16); }
+  ~TMemberList() override { members::DestroyAll<S>(*this, this->FList); }
+
+  // Appends Item (null leaves an unassigned entry); the collection destroys
+  // it with itself unless it is removed first.
+  void Add(M* Item) { members::Add<S>(*this, this->FList, Item); }
+  // The member at Index; EListError outside 0 .. Count() - 1.
+  M* Value(int Index) const { return static_cast<M*>(members::At<S>(this->FList, Index)); }
+  M* GetValue(int Index) const { return Value(Index); }
+  // Replaces entry Index without destroying the former member; EListError
+  // outside 0 .. Count() - 1.
+  void SetValue(int Index, M* Item) { members::Put<S>(*this, this->FList, Index, Item); }
+
+  // Creates a C owned by this collection with its MPoint set to Point (may
+  // be null), appends it and answers it.
+  template <class C, class P>
+  C* AddNew(P* Point) {
+    auto* member = new C(this);
+    member->SetMPoint(Point);
+    Add(member);
+    return member;
+  }
+
+  void GetChildren(std::vector<TComponent*>& Children) const override {
+    members::StoredChildren<S, M>(*this, this->FList, Children);
+  }
+  void AdoptChild(TComponent* Child) override {
+    members::AdoptChild<S, M>(*this, this->FList, Child);
+  }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    Base::Notification(AComponent, Operation);
+    if (Operation == opRemove) members::Drop<S>(this->FList, AComponent);
+  }
+
+  // Apply on each member listed at the call, in list order; unassigned
+  // entries are skipped and a list shortened on the way ends the walk.
+  template <class F>
+  void ForEach(F Apply) {
+    const int count = this->Count();
+    for (int i = 0; i < count && i < this->Count(); ++i)
+      if (M* m = Value(i)) Apply(*m);
+  }
+};
+
+}  // namespace vandrel
