@@ -400,6 +400,11 @@ Float32 Copy(const float* Data, int32_t Count) {
   return Float32(Count, Data);
 }
 
+// A copy of a spectrum's levels, one a line.
+Float32 Levels(const TSpectrum* S) {
+  return Copy(S->Amplt(), S->Length());
+}
+
 // A reference set through a method rather than a published property.
 template <class T, class R>
 void SetRef(const PyComponent& W, const char* Key, py::handle V, void (T::*Setter)(R*)) {
@@ -488,6 +493,22 @@ TPyClass& ListMethods(TPyClass& Cls, const char* AddName, Made* (L::*AddFor)(Poi
             Released(item);
           },
           "index"_a, "Removes entry index without destroying the member.");
+}
+
+// The name of an enumeration value; the ordinal itself when it has none.
+py::object EnumName(int32_t Ordinal, const std::vector<std::string>& Names) {
+  if (Ordinal >= 0 && Ordinal < static_cast<int32_t>(Names.size())) return py::str(Names[Ordinal]);
+  return py::int_(Ordinal);
+}
+
+// A read-only value of T as Python reads it: plain, or an enumeration by name.
+template <class T, class R>
+auto Getter(R (T::*Get)() const) {
+  return [Get](const PyComponent& w) { return (Self<T>(w).*Get)(); };
+}
+template <class T, class E>
+auto EnumGetter(E (T::*Get)() const, const std::vector<std::string>& (*Names)()) {
+  return [Get, Names](const PyComponent& w) { return EnumName((Self<T>(w).*Get)(), Names()); };
 }
 
 template <class T>
@@ -648,14 +669,9 @@ collection went) raises ReferenceError when used.)doc");
 
   // What each class without hand-bound methods is for.
   for (const auto& [info, doc] : std::initializer_list<std::pair<const TClassInfo*, const char*>>{
-           {&TAnalysisList::StaticClassInfo(),
-            "Analyses run in order; the list holds references only."},
            {&TSklopAnaliz::StaticClassInfo(), "A list of analyses with host display objects."},
            {&TEvents::StaticClassInfo(), "The base of event detection."},
            {&TAmpltEvent::StaticClassInfo(), "Amplitude events: reserved, detects nothing."},
-           {&TTimeList::StaticClassInfo(), "Time analyses run as one."},
-           {&TWelchAnalysis::StaticClassInfo(),
-            "Welch's averaged spectrum of the point's signal over overlapping segments."},
            {&TMomentAnalysis::StaticClassInfo(),
             "The base of the moment analyses: population moments about MeanAnalysis's Value."},
            {&TKurtosisAnalysis::StaticClassInfo(),
@@ -664,15 +680,6 @@ collection went) raises ReferenceError when used.)doc");
            {&TBandAnalysis::StaticClassInfo(),
             "Value is the band RMS of the spectrum the linked Welch (or else spectrum) analysis "
             "last computed (run that first), integrated Integration times."},
-           {&TEnvelopeAnalysis::StaticClassInfo(),
-            "The envelope spectrum of a band of the point's signal, and its level at "
-            "FaultFrequency."},
-           {&TAlarmMonitor::StaticClassInfo(),
-            "Grades values against Warning and Alarm with hysteresis, delays and latching, "
-            "and checks the point's signal for sensor faults."},
-           {&TSeverityAnalysis::StaticClassInfo(),
-            "The machine's vibration severity: the velocity RMS in mm/s of VelocityAnalysis "
-            "and its zone."},
            {&TStorings::StaticClassInfo(), "The base of the file readers."}})
     PyClassOf(m, *info).attr("__doc__") = doc;
 
@@ -715,10 +722,7 @@ collection went) raises ReferenceError when used.)doc");
                   "A measuring point with a spectrum; Length is rounded up to a power of two.");
   sp.def_property_readonly(
         "amplitudes",
-        [](const PyComponent& w) {
-          const TSpectrum* s = Self<TSpectrumPoint>(w).Spectrum();
-          return Copy(s->Amplt(), s->Length());
-        },
+        [](const PyComponent& w) { return Levels(Self<TSpectrumPoint>(w).Spectrum()); },
         "A copy of the spectrum's levels (Length / 2 lines).")
       .def_property_readonly(
           "phases",
@@ -994,6 +998,86 @@ collection went) raises ReferenceError when used.)doc");
                                                                &TSignalList::AddSignal)
       .def("ProcessData",
            [](const PyComponent& w) { Run([&] { Self<TSignalList>(w).ProcessData(); }); });
+
+  auto al_ = Class(m, TAnalysisList::StaticClassInfo(),
+                   "Analyses run in order; the list holds references only.");
+  al_.def(
+      "AnalyzeData",
+      [](const PyComponent& w) { Run([&] { Self<TAnalysisList>(w).AnalyzeData(); }); },
+      "Runs every member's analysis in list order.");
+  auto tl = Class(m, TTimeList::StaticClassInfo(),
+                  "Time analyses configured and run as one; the list destroys its members.");
+  ListMethods<TTimeList, TTimeAnalysis, TMeasuringPoint>(tl, "AddAnalysis",
+                                                         &TTimeList::AddAnalysis);
+
+  // --- Analyses of condition monitoring -------------------------------------------
+  auto we = Class(m, TWelchAnalysis::StaticClassInfo(),
+                  "Welch's averaged spectrum of the point's signal over overlapping segments: "
+                  "SegmentLength / 2 + 1 lines from 0 Hz to the Nyquist frequency.");
+  we.def_property_readonly(
+        "amplitudes", [](const PyComponent& w) { return Levels(Self<TWelchAnalysis>(w).Result()); },
+        "A copy of the averaged levels, in the units Scaling names (Density: per Hz).")
+      .def_property_readonly(
+          "frequencies",
+          [](const PyComponent& w) {
+            const TSpectrum* s = Self<TWelchAnalysis>(w).Result();
+            const int32_t n = s->Length();
+            Float32 f(n);
+            for (int32_t k = 0; k < n; ++k)
+              f.mutable_data()[k] = static_cast<float>(n > 1 ? k * s->MaxX() / (n - 1) : 0.0);
+            return f;
+          },
+          "Frequency of each line in Hz: line 0 at 0 Hz, the last at the Nyquist frequency.")
+      .def_property_readonly("Averages", Getter(&TWelchAnalysis::Averages),
+                             "Segments in the current average.");
+
+  auto en = Class(m, TEnvelopeAnalysis::StaticClassInfo(),
+                  "The envelope spectrum of a band of the point's signal (demodulation); Value is "
+                  "its level at FaultFrequency.");
+  en.def_property_readonly(
+        "Value", Getter(&TEnvelopeAnalysis::Value),
+        "The envelope spectrum's level at FaultFrequency (within FaultTolerance).")
+      .def_property_readonly("PeakFrequency", Getter(&TEnvelopeAnalysis::PeakFrequency),
+                             "The frequency in Hz of the line that gave Value.");
+
+  Class(m, TSeverityAnalysis::StaticClassInfo(),
+        "The machine's vibration severity: Value is the velocity RMS in mm/s that "
+        "VelocityAnalysis holds, Zone its grade.")
+      .def_property_readonly(
+          "Zone", EnumGetter(&TSeverityAnalysis::Zone, &SeverityZoneNames),
+          "The zone of Value for MachineGroup and Foundation (szA .. szD, szUnknown).");
+
+  Class(m, TAlarmMonitor::StaticClassInfo(),
+        "Grades values against Warning and Alarm with hysteresis, on- and off-delays and "
+        "latching, and shows a sensor fault for data that cannot be graded.")
+      .def(
+          "Evaluate",
+          [](const PyComponent& w, float v, double t) {
+            Run([&] { Self<TAlarmMonitor>(w).Evaluate(v, t); });
+          },
+          "value"_a, "time"_a = 0.0, "Grades value, taken at time seconds (read by duSeconds).")
+      .def(
+          "EvaluateMissing",
+          [](const PyComponent& w) { Run([&] { Self<TAlarmMonitor>(w).EvaluateMissing(); }); },
+          "No value arrived: a sensor fault.")
+      .def(
+          "Acknowledge",
+          [](const PyComponent& w) { Run([&] { Self<TAlarmMonitor>(w).Acknowledge(); }); },
+          "Clears the latch.")
+      .def(
+          "Reset", [](const PyComponent& w) { Run([&] { Self<TAlarmMonitor>(w).Reset(); }); },
+          "Back to green, no fault, no latch.")
+      .def_property_readonly(
+          "State", EnumGetter(&TAlarmMonitor::State, &MonitorStateNames),
+          "msGreen, msYellow, msRed, or msSensorFault when the data could not be graded.")
+      .def_property_readonly("Level", EnumGetter(&TAlarmMonitor::Level, &AlarmLevelNames),
+                             "The level shown: the confirmed live level, raised by the latch.")
+      .def_property_readonly("LiveLevel", EnumGetter(&TAlarmMonitor::LiveLevel, &AlarmLevelNames),
+                             "The confirmed level of the values alone.")
+      .def_property_readonly("Fault", EnumGetter(&TAlarmMonitor::Fault, &SensorFaultNames),
+                             "Why the last evaluation could not be graded (sfNone when it could).")
+      .def_property_readonly("Latched", Getter(&TAlarmMonitor::Latched))
+      .def_property_readonly("Value", Getter(&TAlarmMonitor::Value), "The last value evaluated.");
 
   // --- Recordings and forms ------------------------------------------------------
   py::class_<TRecordingWriter>(m, "RecordingWriter", R"doc(

@@ -4,7 +4,9 @@ and the checked-in stubs are what the module says of itself."""
 import importlib.util
 import pathlib
 
+import numpy as np
 import pytest
+import scipy.stats
 
 import vandrel
 from vandrel import _vandrel
@@ -108,3 +110,74 @@ def test_checked_in_stubs_are_the_generated_ones():
         current = path.read_text()
         assert render(_vandrel, current) == current, (
             f"{path.name} is stale: run python/tools/make_stubs.py with the module built")
+
+
+# ---------------------------------------------------------------------------
+# The classes that came with the table, run against independent answers
+
+
+def _tone_point(n=4096, fs=1024.0, amplitude=2.0, freq=100.0, noise=0.0):
+    t = np.arange(n) / fs
+    x = amplitude * np.sin(2 * np.pi * freq * t) + noise * np.random.default_rng(7).standard_normal(n)
+    p = vandrel.TimePoint()
+    p.Length, p.SampleTime = n, n / fs
+    p.time_signal = x.astype(np.float32)
+    return p, p.time_signal.astype(np.float64)
+
+
+def test_moment_analyses_agree_with_scipy():
+    p, x = _tone_point(noise=0.7)
+    mean = vandrel.MeanAnalysis()
+    mean.MPoint = p
+    kurt, skew = vandrel.KurtosisAnalysis(), vandrel.SkewnessAnalysis()
+    kurt.MeanAnalysis = skew.MeanAnalysis = mean
+    for a in (mean, kurt, skew):
+        a.AnalyzeData()
+    assert kurt.Value == pytest.approx(scipy.stats.kurtosis(x), rel=1e-4)
+    assert skew.Value == pytest.approx(scipy.stats.skew(x), abs=1e-5)
+
+
+def test_welch_lines_and_level_of_a_tone():
+    p, _ = _tone_point()
+    w = vandrel.WelchAnalysis()
+    w.MPoint, w.SegmentLength, w.Window = p, 512, "hanning"
+    w.AnalyzeData()
+    assert w.Scaling == "wsRMS" and w.Averages > 1
+    np.testing.assert_allclose(w.frequencies, np.fft.rfftfreq(512, 1 / 1024.0))
+    assert w.frequencies[np.argmax(w.amplitudes)] == 100.0
+    assert w.amplitudes.max() == pytest.approx(2.0 / np.sqrt(2), rel=1e-5)
+
+
+def test_alarm_monitor_grades_latches_and_refuses_bad_data():
+    mon = vandrel.AlarmMonitor()
+    mon.Warning, mon.Alarm, mon.Latching = 1.0, 2.0, True
+    seen = []
+    for v in (0.5, 1.5, 2.5, 0.5):
+        mon.Evaluate(v)
+        seen.append((mon.State, mon.Level, mon.LiveLevel))
+    assert seen == [("msGreen", "alGreen", "alGreen"), ("msYellow", "alYellow", "alYellow"),
+                    ("msRed", "alRed", "alRed"), ("msRed", "alRed", "alGreen")]
+    assert mon.Latched
+    mon.Acknowledge()
+    assert mon.Level == "alGreen" and not mon.Latched
+    mon.Evaluate(float("nan"))
+    assert (mon.State, mon.Fault) == ("msSensorFault", "sfNotANumber")
+    mon.EvaluateMissing()
+    assert mon.Fault == "sfMissing"
+    mon.Reset()
+    assert (mon.State, mon.Fault) == ("msGreen", "sfNone")
+
+
+def test_time_list_runs_its_members_like_a_lone_analysis():
+    p, _ = _tone_point(n=256)
+    tl = vandrel.TimeList()
+    member = tl.AddAnalysis(p)
+    member.Window = "hanning"
+    lone = vandrel.TimeAnalysis()
+    lone.MPoint, lone.Window = p, "hanning"
+    tl.AnalyzeData()
+    lone.AnalyzeData()
+    assert len(tl) == 1 and tl[0] is member and member.MPoint is p
+    np.testing.assert_array_equal(member.result_signal, lone.result_signal)
+    del tl  # the member keeps its list alive
+    assert member.alive and member.Window == "wtHanning"

@@ -223,6 +223,7 @@ class Signal(SignalGeneration):
 class AnalysisList(Component):
     """Analyses run in order; the list holds references only."""
     def __init__(self, owner: Optional[Component] = None, name: str = '') -> None: ...
+    def AnalyzeData(self) -> None: ...
 
 class SklopAnaliz(AnalysisList):
     """A list of analyses with host display objects."""
@@ -256,8 +257,13 @@ class FFTList(AnalysisList):
     def SetMPoint(self, point: Optional[Component]) -> None: ...
 
 class TimeList(AnalysisList):
-    """Time analyses run as one."""
+    """Time analyses configured and run as one; the list destroys its members."""
     def __init__(self, owner: Optional[Component] = None, name: str = '') -> None: ...
+    def __len__(self) -> int: ...
+    def __getitem__(self, arg0: int) -> Any: ...
+    def Add(self, item: Optional[Component]) -> None: ...
+    def AddAnalysis(self, point: Optional[Component]) -> Any: ...
+    def Delete(self, index: int) -> None: ...
 
 class FIRList(Component):
     """FIR filters driven as one; the list destroys its members."""
@@ -280,7 +286,7 @@ class SignalList(Component):
     def ProcessData(self) -> None: ...
 
 class WelchAnalysis(Analysis):
-    """Welch's averaged spectrum of the point's signal over overlapping segments."""
+    """Welch's averaged spectrum of the point's signal over overlapping segments: SegmentLength / 2 + 1 lines from 0 Hz to the Nyquist frequency."""
     def __init__(self, owner: Optional[Component] = None, name: str = '') -> None: ...
     MPoint: Optional[MeasuringPoint]
     SegmentLength: int
@@ -291,6 +297,12 @@ class WelchAnalysis(Analysis):
     Detrend: bool
     ExponentialDecay: int
     Accumulate: bool
+    @property
+    def amplitudes(self) -> npt.NDArray[np.float32]: ...
+    @property
+    def frequencies(self) -> npt.NDArray[np.float32]: ...
+    @property
+    def Averages(self) -> int: ...
 
 class MomentAnalysis(SValueAnalysis):
     """The base of the moment analyses: population moments about MeanAnalysis's Value."""
@@ -316,7 +328,7 @@ class BandAnalysis(SValueAnalysis):
     IntegrationScale: float
 
 class EnvelopeAnalysis(Analysis):
-    """The envelope spectrum of a band of the point's signal, and its level at FaultFrequency."""
+    """The envelope spectrum of a band of the point's signal (demodulation); Value is its level at FaultFrequency."""
     def __init__(self, owner: Optional[Component] = None, name: str = '') -> None: ...
     MPoint: Optional[MeasuringPoint]
     BandLow: float
@@ -326,9 +338,13 @@ class EnvelopeAnalysis(Analysis):
     Window: Literal['wtRectangular', 'wtHanning', 'wtHamming', 'wtFlatTop', 'wtBartlet', 'wtBlackman', 'wtExponent']
     FaultFrequency: float
     FaultTolerance: float
+    @property
+    def Value(self) -> float: ...
+    @property
+    def PeakFrequency(self) -> float: ...
 
 class AlarmMonitor(Component):
-    """Grades values against Warning and Alarm with hysteresis, delays and latching, and checks the point's signal for sensor faults."""
+    """Grades values against Warning and Alarm with hysteresis, on- and off-delays and latching, and shows a sensor fault for data that cannot be graded."""
     def __init__(self, owner: Optional[Component] = None, name: str = '') -> None: ...
     Warning: float
     Alarm: float
@@ -341,13 +357,31 @@ class AlarmMonitor(Component):
     FlatLineLimit: float
     ClipLevel: float
     ClipSamples: int
+    def Evaluate(self, value: float, time: float = 0.0) -> None: ...
+    def EvaluateMissing(self) -> None: ...
+    def Acknowledge(self) -> None: ...
+    def Reset(self) -> None: ...
+    @property
+    def State(self) -> Any: ...
+    @property
+    def Level(self) -> Any: ...
+    @property
+    def LiveLevel(self) -> Any: ...
+    @property
+    def Fault(self) -> Any: ...
+    @property
+    def Latched(self) -> bool: ...
+    @property
+    def Value(self) -> float: ...
 
 class SeverityAnalysis(SValueAnalysis):
-    """The machine's vibration severity: the velocity RMS in mm/s of VelocityAnalysis and its zone."""
+    """The machine's vibration severity: Value is the velocity RMS in mm/s that VelocityAnalysis holds, Zone its grade."""
     def __init__(self, owner: Optional[Component] = None, name: str = '') -> None: ...
     VelocityAnalysis: Optional[SValueAnalysis]
     MachineGroup: Literal['mgGroup1', 'mgGroup2']
     Foundation: Literal['fdRigid', 'fdFlexible']
+    @property
+    def Zone(self) -> Any: ...
 
 class MeasuringPoint(Component):
     """One sensor channel: a time signal of Length samples over SampleTime (the whole span)."""
