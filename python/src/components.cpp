@@ -1,5 +1,14 @@
 // The component layer: the package's components as Python objects.
 //
+// Classes. Each class of the package's class registry, and each of its
+// parents, is a Python class made at import from its class information: named
+// without the T, a subclass of its parent's class, with one property for each
+// published property of the table (enumerations read by value name, written
+// by name or ordinal) and a constructor from the table's factory for the
+// classes the registry can create. Methods, arrays and results that the table
+// does not describe are bound by hand onto the classes so made; a class added
+// to the registry needs no binding of its own.
+//
 // Ownership. A component that Python created without an owner belongs to its
 // Python object and is destroyed with the last reference to it; one with an
 // owner (a component Python created with owner=..., a collection's member, a
@@ -16,12 +25,12 @@
 #include <pybind11/stl.h>
 
 #include <cstring>
-#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common.h"
@@ -1141,6 +1150,7 @@ end of a with block that raised nothing).)doc")
   comps.append("Component");
   for (const auto& [info, cls] : PyClasses())
     if (!cls.is(comp)) comps.append(cls.attr("__name__"));
+  comps.attr("sort")();
   comps.append("RecordingWriter");
   comps.append("save_setup");
   m.attr("_components") = comps;
