@@ -1,5 +1,14 @@
 // The component layer: the package's components as Python objects.
 //
+// Classes. Each class of the package's class registry, and each of its
+// parents, is a Python class made at import from its class information: named
+// without the T, a subclass of its parent's class, with one property for each
+// published property of the table (enumerations read by value name, written
+// by name or ordinal) and a constructor from the table's factory for the
+// classes the registry can create. Methods, arrays and results that the table
+// does not describe are bound by hand onto the classes so made; a class added
+// to the registry needs no binding of its own.
+//
 // Ownership. A component that Python created without an owner belongs to its
 // Python object and is destroyed with the last reference to it; one with an
 // owner (a component Python created with owner=..., a collection's member, a
@@ -16,12 +25,12 @@
 #include <pybind11/stl.h>
 
 #include <cstring>
-#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "common.h"
@@ -125,31 +134,27 @@ std::shared_ptr<TLink> LinkOf(TComponent* C, bool PythonOwns) {
   return link;
 }
 
-// Python classes by the package class they stand for.
-std::vector<std::pair<const TClassInfo*, std::function<std::shared_ptr<PyComponent>()>>>&
-Factories() {
-  static auto* f = new std::vector<
-      std::pair<const TClassInfo*, std::function<std::shared_ptr<PyComponent>()>>>();
-  return *f;
+// The Python class of each package class, made from its class information.
+std::unordered_map<const TClassInfo*, py::object>& PyClasses() {
+  static auto* c = new std::unordered_map<const TClassInfo*, py::object>();
+  return *c;
 }
+
+// Hands an existing component to the constructor of its Python class.
+struct TAttach {
+  std::shared_ptr<TLink> Link;
+};
 
 // The Python object of C (None for null), the same object as long as one exists.
 py::object Wrap(TComponent* C) {
   if (C == nullptr) return py::none();
   std::shared_ptr<TLink> link = LinkOf(C, false);
   if (auto w = link->Wrapper.lock()) return py::cast(w);
-  // The nearest bound class up the chain of parents.
-  std::function<std::shared_ptr<PyComponent>()> make;
-  for (const TClassInfo* info = &C->ClassInfo(); info != nullptr && !make; info = info->Parent)
-    for (auto& [cls, factory] : Factories())
-      if (cls == info) {
-        make = factory;
-        break;
-      }
-  std::shared_ptr<PyComponent> w = make ? make() : std::make_shared<PyComponent>();
-  w->Link = link;
-  link->Wrapper = w;
-  return py::cast(w);
+  // The nearest class up the chain of parents that Python knows.
+  py::object cls;
+  for (const TClassInfo* info = &C->ClassInfo(); info != nullptr && !cls; info = info->Parent)
+    if (auto it = PyClasses().find(info); it != PyClasses().end()) cls = it->second;
+  return cls(TAttach{link});
 }
 
 TComponent* Alive(const PyComponent& W) {
@@ -306,57 +311,107 @@ const TPropInfo& FindProp(const PyComponent& W, const std::string& Name) {
   return *p;
 }
 
-// Python class for package class T, with its own published properties.
-template <class W, class... Base>
-py::class_<W, Base..., std::shared_ptr<W>> Class(py::module_& m, const char* Name,
-                                                 const TClassInfo& Info, const char* Doc) {
-  py::class_<W, Base..., std::shared_ptr<W>> c(m, Name, Doc);
-  for (const TPropInfo& p : Info.OwnProps) {
-    const TPropInfo* pp = &p;
-    std::string doc = "Published property " + p.Name;
-    if (p.Kind == tkEnumeration) {
-      doc += " (one of";
-      for (const auto& n : p.EnumNames) doc += " " + n;
-      doc += ")";
+// The Python type of a property, as the stubs show it.
+std::string PyType(const TPropInfo& P) {
+  switch (P.Kind) {
+    case tkInteger:
+      return "int";
+    case tkFloat:
+      return "float";
+    case tkBool:
+      return "bool";
+    case tkString:
+      return "str";
+    case tkEnumeration: {
+      std::string t = "Literal[";
+      for (size_t i = 0; i < P.EnumNames.size(); ++i) t += (i ? ", '" : "'") + P.EnumNames[i] + "'";
+      return t + "]";
     }
-    if (p.ReadOnly())
-      c.def_property_readonly(
-          p.Name.c_str(), [pp](const W& w) { return GetProp(w, *pp); }, doc.c_str());
-    else
-      c.def_property(
-          p.Name.c_str(), [pp](const W& w) { return GetProp(w, *pp); },
-          [pp](const W& w, py::handle v) { SetProp(w, *pp, v); }, doc.c_str());
+    case tkClass:
+      return "Optional[" + (P.RefClass ? P.RefClass().Name.substr(1) : std::string("Component")) +
+             "]";
   }
-  Factories().push_back({&Info, [] { return std::make_shared<W>(); }});
-  return c;
+  return "Any";
 }
 
-// The constructor of a creatable class: owner=None leaves the component to Python.
-template <class T, class W, class C>
-void Creatable(C& Cls) {
-  Cls.def(py::init([](py::handle Owner, const std::string& Name) {
-            TComponent* owner = Arg<TComponent>(Owner, "owner");
-            auto w = std::make_shared<W>();
-            T* t = new T(owner);
-            w->Link = LinkOf(t, owner == nullptr);
-            w->Link->Wrapper = w;
-            if (!Name.empty()) {
-              try {
-                t->SetName(Name);
-              } catch (...) {
-                w->Link->PythonOwns = true;
-                if (owner != nullptr) t->ChangeOwner(nullptr);
-                throw;
-              }
-            }
-            return w;
-          }),
-          py::arg("owner") = py::none(), py::arg("name") = "");
+// The Python class of Info, its parents' first: a subclass of the parent's
+// class, named without the T, with one property for each property of the table.
+py::object PyClassOf(py::module_& M, const TClassInfo& Info) {
+  if (auto it = PyClasses().find(&Info); it != PyClasses().end()) return it->second;
+  if (Info.Parent == nullptr)
+    throw std::logic_error(Info.Name + " does not descend from TComponent");
+  py::object parent = PyClassOf(M, *Info.Parent);
+  py::dict ns;
+  ns["__module__"] = M.attr("__name__");
+  ns["__doc__"] = "The package class " + Info.Name + ".";
+  py::object property = py::module_::import("builtins").attr("property");
+  for (const TPropInfo& p : Info.OwnProps) {
+    const TPropInfo* pp = &p;
+    std::string doc = p.Name + ": " + PyType(p) + (p.ReadOnly() ? ", read-only" : "");
+    py::cpp_function get([pp](const PyComponent& w) { return GetProp(w, *pp); });
+    py::object set = py::none();
+    if (!p.ReadOnly())
+      set = py::cpp_function([pp](const PyComponent& w, py::handle v) { SetProp(w, *pp, v); });
+    ns[p.Name.c_str()] = property(get, set, py::none(), doc);
+  }
+  std::string name = Info.Name.substr(1);
+  py::object cls = py::type::of(parent)(name, py::make_tuple(parent), ns);
+  M.attr(name.c_str()) = cls;
+  PyClasses()[&Info] = cls;
+  return cls;
+}
+
+// The package class whose Python class T is or derives from.
+const TClassInfo* ClassOfType(py::handle T) {
+  for (py::handle base : T.attr("__mro__"))
+    for (const auto& [info, cls] : PyClasses())
+      if (cls.is(base)) return info;
+  return nullptr;
+}
+
+// Methods and properties bound by hand onto a class made from the table.
+struct TPyClass {
+  py::object Cls;
+
+  template <class F, class... Extra>
+  TPyClass& def(const char* Name, F&& Fn, const Extra&... Ex) {
+    py::cpp_function f(std::forward<F>(Fn), py::name(Name), py::is_method(Cls),
+                       py::sibling(py::getattr(Cls, Name, py::none())), Ex...);
+    py::setattr(Cls, Name, f);
+    return *this;
+  }
+  template <class G, class S>
+  TPyClass& def_property(const char* Name, G&& Get, S&& Set, const char* Doc = "") {
+    py::setattr(Cls, Name,
+                py::module_::import("builtins")
+                    .attr("property")(py::cpp_function(std::forward<G>(Get)),
+                                      py::cpp_function(std::forward<S>(Set)), py::none(), Doc));
+    return *this;
+  }
+  template <class G>
+  TPyClass& def_property_readonly(const char* Name, G&& Get, const char* Doc = "") {
+    py::setattr(
+        Cls, Name,
+        py::module_::import("builtins")
+            .attr("property")(py::cpp_function(std::forward<G>(Get)), py::none(), py::none(), Doc));
+    return *this;
+  }
+};
+
+TPyClass Class(py::module_& M, const TClassInfo& Info, const char* Doc) {
+  py::object cls = PyClassOf(M, Info);
+  cls.attr("__doc__") = Doc;
+  return {cls};
 }
 
 Float32 Copy(const float* Data, int32_t Count) {
   if (Data == nullptr || Count <= 0) return Float32(0);
   return Float32(Count, Data);
+}
+
+// A copy of a spectrum's levels, one a line.
+Float32 Levels(const TSpectrum* S) {
+  return Copy(S->Amplt(), S->Length());
 }
 
 // A reference set through a method rather than a published property.
@@ -409,6 +464,62 @@ int32_t Index(py::ssize_t I, int32_t Count) {
   return static_cast<int32_t>(I);
 }
 
+// The methods every collection has: len, indexing, Add, the Add... that
+// creates a member for a point, and Delete. A member goes with the list; one
+// deleted from it without an owner of its own is Python's again.
+template <class L, class Item, class Point, class Made>
+TPyClass& ListMethods(TPyClass& Cls, const char* AddName, Made* (L::*AddFor)(Point*)) {
+  using namespace pybind11::literals;
+  return Cls.def("__len__", [](const PyComponent& w) { return Self<L>(w).Count(); })
+      .def("__getitem__",
+           [](const PyComponent& w, py::ssize_t i) {
+             L& l = Self<L>(w);
+             return Member(w, l.Value(Index(i, l.Count())));
+           })
+      .def(
+          "Add",
+          [](const PyComponent& w, py::handle item) {
+            Item* a = Arg<Item>(item, "item");
+            Run([&] { Self<L>(w).Add(a); });
+            Adopted(w.Link, item);
+          },
+          "item"_a, "Appends a member; the list destroys it with itself.")
+      .def(
+          AddName,
+          [AddFor](const PyComponent& w, py::handle point) {
+            Point* p = Arg<Point>(point, "point");
+            py::object o = Wrap(Run([&] { return (Self<L>(w).*AddFor)(p); }));
+            if (auto l = LinkArg(point)) o.cast<const PyComponent&>().Link->Refs["MPoint"] = l;
+            return o;
+          },
+          "point"_a, "Creates a member for point, owned by the list.")
+      .def(
+          "Delete",
+          [](const PyComponent& w, int32_t i) {
+            L& l = Self<L>(w);
+            TComponent* item = i >= 0 && i < l.Count() ? l.Value(i) : nullptr;
+            Run([&] { l.Delete(i); });
+            Released(item);
+          },
+          "index"_a, "Removes entry index without destroying the member.");
+}
+
+// The name of an enumeration value; the ordinal itself when it has none.
+py::object EnumName(int32_t Ordinal, const std::vector<std::string>& Names) {
+  if (Ordinal >= 0 && Ordinal < static_cast<int32_t>(Names.size())) return py::str(Names[Ordinal]);
+  return py::int_(Ordinal);
+}
+
+// A read-only value of T as Python reads it: plain, or an enumeration by name.
+template <class T, class R>
+auto Getter(R (T::*Get)() const) {
+  return [Get](const PyComponent& w) { return (Self<T>(w).*Get)(); };
+}
+template <class T, class E>
+auto EnumGetter(E (T::*Get)() const, const std::vector<std::string>& (*Names)()) {
+  return [Get, Names](const PyComponent& w) { return EnumName((Self<T>(w).*Get)(), Names()); };
+}
+
 template <class T>
 T ParseEnum(py::handle V, const std::vector<std::string>& Names, const char* What) {
   TPropInfo p;
@@ -419,31 +530,6 @@ T ParseEnum(py::handle V, const std::vector<std::string>& Names, const char* Wha
 
 // ---------------------------------------------------------------------------
 // The Python classes
-
-struct WMeasuringPoint : PyComponent {};
-struct WSpectrumPoint : WMeasuringPoint {};
-struct WTimePoint : WMeasuringPoint {};
-struct WAnalysis : PyComponent {};
-struct WAmpltAnalysis : WAnalysis {};
-struct WFFTAnalysis : WAmpltAnalysis {};
-struct WTimeAnalysis : WAnalysis {};
-struct WAutoCorrAnalysis : WAnalysis {};
-struct WSValueAnalysis : WAnalysis {};
-struct WMeanAnalysis : WSValueAnalysis {};
-struct WStdDevAnalysis : WSValueAnalysis {};
-struct WRMSAnalysis : WSValueAnalysis {};
-struct WPEAKAnalysis : WSValueAnalysis {};
-struct WCRESTAnalysis : WSValueAnalysis {};
-struct WFIRFilterAnalysis : WAnalysis {};
-struct WFIRAnalysis : WFIRFilterAnalysis {};
-struct WSignalGeneration : WAnalysis {};
-struct WSignal : WSignalGeneration {};
-struct WAlarm : PyComponent {};
-struct WFileStoring : PyComponent {};
-struct WFileStoringList : PyComponent {};
-struct WFFTList : PyComponent {};
-struct WFIRList : PyComponent {};
-struct WSignalList : PyComponent {};
 
 void RegisterFormClasses() {
   static const bool done = [] {
@@ -469,16 +555,43 @@ A component of the package. Created without an owner it belongs to its Python
 object; with an owner (owner=...) the owner destroys it, and the Python object
 keeps the owner alive. A component the package destroyed (its owner or
 collection went) raises ReferenceError when used.)doc");
-  comp.def(py::init([](py::handle Owner, const std::string& Name) {
-             TComponent* owner = Arg<TComponent>(Owner, "owner");
-             auto w = std::make_shared<PyComponent>();
-             TComponent* t = new TComponent(owner);
-             w->Link = LinkOf(t, owner == nullptr);
-             w->Link->Wrapper = w;
-             if (!Name.empty()) Run([&] { t->SetName(Name); });
-             return w;
-           }),
-           "owner"_a = py::none(), "name"_a = "")
+  py::class_<TAttach>(m, "_Attach");
+  // Wrap hands over a component that exists already; otherwise the class's
+  // factory in the table creates one (owner=None leaves it to Python).
+  comp.def(
+          "__init__",
+          [](py::detail::value_and_holder& v_h, const TAttach& A) {
+            auto w = std::make_shared<PyComponent>();
+            w->Link = A.Link;
+            A.Link->Wrapper = w;
+            py::detail::initimpl::construct<decltype(comp)>(v_h, std::move(w), false);
+          },
+          py::detail::is_new_style_constructor())
+      .def(
+          "__init__",
+          [](py::detail::value_and_holder& v_h, py::handle Owner, const std::string& Name) {
+            py::handle type(reinterpret_cast<PyObject*>(Py_TYPE(v_h.inst)));
+            const TClassInfo* info = ClassOfType(type);
+            if (info == nullptr || !info->Factory || GetClass(info->Name) != info)
+              throw py::type_error(type.attr("__name__").cast<std::string>() +
+                                   " is a base class and cannot be created");
+            TComponent* owner = Arg<TComponent>(Owner, "owner");
+            auto w = std::make_shared<PyComponent>();
+            TComponent* t = info->Factory(owner);
+            w->Link = LinkOf(t, owner == nullptr);
+            w->Link->Wrapper = w;
+            if (!Name.empty()) {
+              try {
+                Run([&] { t->SetName(Name); });
+              } catch (...) {
+                w->Link->PythonOwns = true;
+                if (owner != nullptr) t->ChangeOwner(nullptr);
+                throw;
+              }
+            }
+            py::detail::initimpl::construct<decltype(comp)>(v_h, std::move(w), false);
+          },
+          py::detail::is_new_style_constructor(), "owner"_a = py::none(), "name"_a = "")
       .def_property(
           "Name", [](const PyComponent& w) { return Alive(w)->Name(); },
           [](const PyComponent& w, const std::string& v) { Run([&] { Alive(w)->SetName(v); }); },
@@ -528,17 +641,68 @@ collection went) raises ReferenceError when used.)doc");
         return "<" + c->ClassName() + (c->Name().empty() ? "" : " " + c->Name()) + ">";
       });
 
+  // Every class of the registry, with its parents, from its table.
+  PyClasses()[&TComponent::StaticClassInfo()] = comp;
+  RegisterFormClasses();
+  for (const TClassInfo* info : RegisteredClasses()) PyClassOf(m, *info);
+  m.def(
+      "_registered_classes",
+      [] {
+        std::vector<std::string> out;
+        for (const TClassInfo* info : RegisteredClasses()) out.push_back(info->Name);
+        return out;
+      },
+      "The names of the classes the package's class registry can create.");
+  m.def(
+      "_class_table",
+      [] {
+        py::list out;
+        for (const TClassInfo* info : RegisteredClasses()) {
+          // Parents first, each once.
+          std::vector<const TClassInfo*> chain;
+          for (const TClassInfo* c = info; c != nullptr && c != &TComponent::StaticClassInfo();
+               c = c->Parent)
+            chain.insert(chain.begin(), c);
+          for (const TClassInfo* c : chain) {
+            py::list props;
+            for (const TPropInfo& p : c->OwnProps)
+              props.append(py::make_tuple(p.Name, PyType(p), p.ReadOnly()));
+            out.append(py::make_tuple(c->Name, c->Parent->Name, props,
+                                      c->Factory && GetClass(c->Name) == c));
+          }
+        }
+        return out;
+      },
+      "(class, parent, [(property, Python type, read-only)], creatable) of every registered "
+      "class and its parents, parents first.");
+
+  // What each class without hand-bound methods is for.
+  for (const auto& [info, doc] : std::initializer_list<std::pair<const TClassInfo*, const char*>>{
+           {&TSklopAnaliz::StaticClassInfo(), "A list of analyses with host display objects."},
+           {&TEvents::StaticClassInfo(), "The base of event detection."},
+           {&TAmpltEvent::StaticClassInfo(), "Amplitude events: reserved, detects nothing."},
+           {&TMomentAnalysis::StaticClassInfo(),
+            "The base of the moment analyses: population moments about MeanAnalysis's Value."},
+           {&TKurtosisAnalysis::StaticClassInfo(),
+            "Excess kurtosis m4 / m2^2 - 3 (0 for Gaussian noise, -1.5 for a sine)."},
+           {&TSkewnessAnalysis::StaticClassInfo(), "Skewness m3 / m2^1.5."},
+           {&TBandAnalysis::StaticClassInfo(),
+            "Value is the band RMS of the spectrum the linked Welch (or else spectrum) analysis "
+            "last computed (run that first), integrated Integration times."},
+           {&TStorings::StaticClassInfo(), "The base of the file readers."}})
+    PyClassOf(m, *info).attr("__doc__") = doc;
+
   // --- Measuring points ------------------------------------------------------
-  auto mp = Class<WMeasuringPoint, PyComponent>(
-      m, "MeasuringPoint", TMeasuringPoint::StaticClassInfo(),
+  auto mp = Class(
+      m, TMeasuringPoint::StaticClassInfo(),
       "One sensor channel: a time signal of Length samples over SampleTime (the whole span).");
   mp.def_property(
         "time_signal",
-        [](const WMeasuringPoint& w) {
+        [](const PyComponent& w) {
           const TTImeSignal* s = Self<TMeasuringPoint>(w).TimeSignal();
           return Copy(s->Data(), s->Length());
         },
-        [](const WMeasuringPoint& w, py::handle v) {
+        [](const PyComponent& w, py::handle v) {
           Float32 a = AsFloat32(v, "time_signal");
           TTImeSignal* s = Self<TMeasuringPoint>(w).TimeSignal();
           if (a.ndim() != 1 || a.size() > s->Length() || s->Data() == nullptr)
@@ -550,40 +714,35 @@ collection went) raises ReferenceError when used.)doc");
         "A copy of the samples (float32); assigning writes them and zeroes the rest.")
       .def_property_readonly(
           "signal_range",
-          [](const WMeasuringPoint& w) {
+          [](const PyComponent& w) {
             const TTImeSignal* s = Self<TMeasuringPoint>(w).TimeSignal();
             return py::make_tuple(s->MinValue(), s->MaxValue());
           },
           "(MinValue, MaxValue) of the time signal, as the last analysis left them.")
       .def_property_readonly("SampleFrequency",
-                             [](const WMeasuringPoint& w) {
+                             [](const PyComponent& w) {
                                return Self<TMeasuringPoint>(w).TimeSignal()->SampleFrequency();
                              })
-      .def("ApplyTimingChanges", [](const WMeasuringPoint& w) {
+      .def("ApplyTimingChanges", [](const PyComponent& w) {
         Run([&] { Self<TMeasuringPoint>(w).ApplyTimingChanges(); });
       });
 
-  auto sp = Class<WSpectrumPoint, WMeasuringPoint>(
-      m, "SpectrumPoint", TSpectrumPoint::StaticClassInfo(),
-      "A measuring point with a spectrum; Length is rounded up to a power of two.");
-  Creatable<TSpectrumPoint, WSpectrumPoint>(sp);
+  auto sp = Class(m, TSpectrumPoint::StaticClassInfo(),
+                  "A measuring point with a spectrum; Length is rounded up to a power of two.");
   sp.def_property_readonly(
         "amplitudes",
-        [](const WSpectrumPoint& w) {
-          const TSpectrum* s = Self<TSpectrumPoint>(w).Spectrum();
-          return Copy(s->Amplt(), s->Length());
-        },
+        [](const PyComponent& w) { return Levels(Self<TSpectrumPoint>(w).Spectrum()); },
         "A copy of the spectrum's levels (Length / 2 lines).")
       .def_property_readonly(
           "phases",
-          [](const WSpectrumPoint& w) {
+          [](const PyComponent& w) {
             const TSpectrum* s = Self<TSpectrumPoint>(w).Spectrum();
             return Copy(s->Phase(), s->Length());
           },
           "A copy of the spectrum's phases in degrees.")
       .def_property_readonly(
           "frequencies",
-          [](const WSpectrumPoint& w) {
+          [](const PyComponent& w) {
             const TSpectrum* s = Self<TSpectrumPoint>(w).Spectrum();
             Float32 f(s->Length());
             for (int32_t k = 0; k < s->Length(); ++k)
@@ -592,340 +751,235 @@ collection went) raises ReferenceError when used.)doc");
             return f;
           },
           "Frequency of each line: k * MaxX / lines.")
-      .def_property_readonly("spectrum_range", [](const WSpectrumPoint& w) {
+      .def_property_readonly("spectrum_range", [](const PyComponent& w) {
         const TSpectrum* s = Self<TSpectrumPoint>(w).Spectrum();
         return py::make_tuple(s->MinValue(), s->MaxValue());
       });
 
-  auto tp = Class<WTimePoint, WMeasuringPoint>(
-      m, "TimePoint", TTimePoint::StaticClassInfo(),
-      "A measuring point with a time signal only; Length is kept as given.");
-  Creatable<TTimePoint, WTimePoint>(tp);
+  auto tp = Class(m, TTimePoint::StaticClassInfo(),
+                  "A measuring point with a time signal only; Length is kept as given.");
 
   // --- Analyses ---------------------------------------------------------------
-  auto an = Class<WAnalysis, PyComponent>(
-      m, "Analysis", TAnalysis::StaticClassInfo(),
-      "The base of the analyses: AnalyzeData runs one analysis of the current data.");
-  an.def_property(
-        "Active", [](const WAnalysis& w) { return Self<TAnalysis>(w).Active(); },
-        [](const WAnalysis& w, bool v) { Self<TAnalysis>(w).SetActive(v); })
-      .def_property_readonly("Dirty", [](const WAnalysis& w) { return Self<TAnalysis>(w).Dirty(); })
-      .def(
-          "AnalyzeData", [](const WAnalysis& w) { Run([&] { Self<TAnalysis>(w).AnalyzeData(); }); },
-          "Runs the analysis once.");
+  auto an = Class(m, TAnalysis::StaticClassInfo(),
+                  "The base of the analyses: AnalyzeData runs one analysis of the current data.");
+  an.def(
+      "AnalyzeData", [](const PyComponent& w) { Run([&] { Self<TAnalysis>(w).AnalyzeData(); }); },
+      "Runs the analysis once.");
 
-  auto aa = Class<WAmpltAnalysis, WAnalysis>(
-      m, "AmpltAnalysis", TAmpltAnalysis::StaticClassInfo(),
-      "The spectrum analysis (settings published by FFTAnalysis).");
+  auto aa = Class(m, TAmpltAnalysis::StaticClassInfo(),
+                  "The spectrum analysis (settings published by FFTAnalysis).");
   aa.def_property(
         "AveragedSpectrum",
-        [](const WAmpltAnalysis& w) { return Self<TAmpltAnalysis>(w).AveragedSpectrum(); },
-        [](const WAmpltAnalysis& w, uint32_t v) { Self<TAmpltAnalysis>(w).SetAveragedSpectrum(v); },
+        [](const PyComponent& w) { return Self<TAmpltAnalysis>(w).AveragedSpectrum(); },
+        [](const PyComponent& w, uint32_t v) { Self<TAmpltAnalysis>(w).SetAveragedSpectrum(v); },
         "Spectra in the running average; 0 restarts it.")
       .def_property(
           "RecordLength",
-          [](const WAmpltAnalysis& w) { return Self<TAmpltAnalysis>(w).RecordLength(); },
-          [](const WAmpltAnalysis& w, int32_t v) { Self<TAmpltAnalysis>(w).SetRecordLength(v); },
+          [](const PyComponent& w) { return Self<TAmpltAnalysis>(w).RecordLength(); },
+          [](const PyComponent& w, int32_t v) { Self<TAmpltAnalysis>(w).SetRecordLength(v); },
           "The record's own samples at the start of the point's signal (0: all of it); the "
           "window spans them and the levels are corrected for the padding after them.")
       .def_property(
           "AutoCalculate",
-          [](const WAmpltAnalysis& w) { return Self<TAmpltAnalysis>(w).AutoCalculate(); },
-          [](const WAmpltAnalysis& w, bool v) { Self<TAmpltAnalysis>(w).SetAutoCalculate(v); })
-      .def_property_readonly(
-          "DBSpan", [](const WAmpltAnalysis& w) { return Self<TAmpltAnalysis>(w).DBSpan(); });
-  auto fa =
-      Class<WFFTAnalysis, WAmpltAnalysis>(m, "FFTAnalysis", TFFTAnalysis::StaticClassInfo(),
-                                          "The spectrum analysis of a SpectrumPoint (MPoint): "
-                                          "AnalyzeData writes the point's spectrum.");
-  Creatable<TFFTAnalysis, WFFTAnalysis>(fa);
+          [](const PyComponent& w) { return Self<TAmpltAnalysis>(w).AutoCalculate(); },
+          [](const PyComponent& w, bool v) { Self<TAmpltAnalysis>(w).SetAutoCalculate(v); })
+      .def_property_readonly("DBSpan",
+                             [](const PyComponent& w) { return Self<TAmpltAnalysis>(w).DBSpan(); });
+  auto fa = Class(m, TFFTAnalysis::StaticClassInfo(),
+                  "The spectrum analysis of a SpectrumPoint (MPoint): "
+                  "AnalyzeData writes the point's spectrum.");
 
-  auto ta = Class<WTimeAnalysis, WAnalysis>(
-      m, "TimeAnalysis", TTimeAnalysis::StaticClassInfo(),
-      "A scaled, windowed copy of the point's signal (result_signal).");
-  Creatable<TTimeAnalysis, WTimeAnalysis>(ta);
-  ta.def_property_readonly("result_signal", [](const WTimeAnalysis& w) {
+  auto ta = Class(m, TTimeAnalysis::StaticClassInfo(),
+                  "A scaled, windowed copy of the point's signal (result_signal).");
+  ta.def_property_readonly("result_signal", [](const PyComponent& w) {
     const TTImeSignal* s = Self<TTimeAnalysis>(w).ResultSignal();
     return Copy(s->Data(), s->Length());
   });
-  auto ac = Class<WAutoCorrAnalysis, WAnalysis>(
-      m, "AutoCorrAnalysis", TAutoCorrAnalysis::StaticClassInfo(),
-      "The autocorrelation of the point's signal (result_signal).");
-  Creatable<TAutoCorrAnalysis, WAutoCorrAnalysis>(ac);
-  ac.def_property_readonly("result_signal", [](const WAutoCorrAnalysis& w) {
+  auto ac = Class(m, TAutoCorrAnalysis::StaticClassInfo(),
+                  "The autocorrelation of the point's signal (result_signal).");
+  ac.def_property_readonly("result_signal", [](const PyComponent& w) {
     const TTImeSignal* s = Self<TAutoCorrAnalysis>(w).ResultSignal();
     return Copy(s->Data(), s->Length());
   });
 
-  auto sv = Class<WSValueAnalysis, WAnalysis>(
-      m, "SValueAnalysis", TSValueAnalysis::StaticClassInfo(),
-      "The base of the scalar analyses; Value is the result of the last run.");
-  sv.def_property_readonly(
-      "Value", [](const WSValueAnalysis& w) { return Self<TSValueAnalysis>(w).Value(); });
-  auto ma = Class<WMeanAnalysis, WSValueAnalysis>(
-      m, "MeanAnalysis", TMeanAnalysis::StaticClassInfo(),
+  auto sv = Class(m, TSValueAnalysis::StaticClassInfo(),
+                  "The base of the scalar analyses; Value is the result of the last run.");
+  sv.def_property_readonly("Value",
+                           [](const PyComponent& w) { return Self<TSValueAnalysis>(w).Value(); });
+  auto ma = Class(
+      m, TMeanAnalysis::StaticClassInfo(),
       "The mean of the point's samples; the other scalar analyses reach the point through it.");
-  Creatable<TMeanAnalysis, WMeanAnalysis>(ma);
-  auto sd = Class<WStdDevAnalysis, WSValueAnalysis>(
-      m, "StdDevAnalysis", TStdDevAnalysis::StaticClassInfo(),
-      "Standard deviation (n - 1) about its MeanAnalysis's Value.");
-  Creatable<TStdDevAnalysis, WStdDevAnalysis>(sd);
-  auto ra = Class<WRMSAnalysis, WSValueAnalysis>(
-      m, "RMSAnalysis", TRMSAnalysis::StaticClassInfo(),
-      "Root mean square of the samples of its MeanAnalysis's point.");
-  Creatable<TRMSAnalysis, WRMSAnalysis>(ra);
-  auto pa =
-      Class<WPEAKAnalysis, WSValueAnalysis>(m, "PEAKAnalysis", TPEAKAnalysis::StaticClassInfo(),
-                                            "The larger excursion from the mean to the extremes "
-                                            "the last spectrum or time analysis stored.");
-  Creatable<TPEAKAnalysis, WPEAKAnalysis>(pa);
-  auto ca = Class<WCRESTAnalysis, WSValueAnalysis>(
-      m, "CRESTAnalysis", TCRESTAnalysis::StaticClassInfo(),
+  auto sd = Class(m, TStdDevAnalysis::StaticClassInfo(),
+                  "Standard deviation (n - 1) about its MeanAnalysis's Value.");
+  auto ra = Class(m, TRMSAnalysis::StaticClassInfo(),
+                  "Root mean square of the samples of its MeanAnalysis's point.");
+  auto pa = Class(m, TPEAKAnalysis::StaticClassInfo(),
+                  "The larger excursion from the mean to the extremes "
+                  "the last spectrum or time analysis stored.");
+  auto ca = Class(
+      m, TCRESTAnalysis::StaticClassInfo(),
       "Crest factor |PeakAnalysis.Value / RMSAnalysis.Value| (RMSAnalysis is a StdDevAnalysis).");
-  Creatable<TCRESTAnalysis, WCRESTAnalysis>(ca);
 
-  auto ff = Class<WFIRFilterAnalysis, WAnalysis>(
-      m, "FIRFilterAnalysis", TFIRFilterAnalysis::StaticClassInfo(),
+  auto ff = Class(
+      m, TFIRFilterAnalysis::StaticClassInfo(),
       "The FIR filter component (settings published by FIRAnalysis): filters its point's signal in "
       "place.");
   ff.def(
         "Initialize",
-        [](const WFIRFilterAnalysis& w) { Run([&] { Self<TFIRFilterAnalysis>(w).Initialize(); }); },
+        [](const PyComponent& w) { Run([&] { Self<TFIRFilterAnalysis>(w).Initialize(); }); },
         "Designs the filter for the point's timing and restarts the engine's delay line.")
       .def("ApplyChanges",
-           [](const WFIRFilterAnalysis& w) {
-             Run([&] { Self<TFIRFilterAnalysis>(w).ApplyChanges(); });
-           })
-      .def("Init",
-           [](const WFIRFilterAnalysis& w) { Run([&] { Self<TFIRFilterAnalysis>(w).Init(); }); })
+           [](const PyComponent& w) { Run([&] { Self<TFIRFilterAnalysis>(w).ApplyChanges(); }); })
+      .def("Init", [](const PyComponent& w) { Run([&] { Self<TFIRFilterAnalysis>(w).Init(); }); })
       .def("ReInitialize",
-           [](const WFIRFilterAnalysis& w) {
-             Run([&] { Self<TFIRFilterAnalysis>(w).ReInitialize(); });
-           })
+           [](const PyComponent& w) { Run([&] { Self<TFIRFilterAnalysis>(w).ReInitialize(); }); })
       .def(
           "ProcessData",
-          [](const WFIRFilterAnalysis& w) {
-            Run([&] { Self<TFIRFilterAnalysis>(w).ProcessData(); });
-          },
+          [](const PyComponent& w) { Run([&] { Self<TFIRFilterAnalysis>(w).ProcessData(); }); },
           "Filters the point's whole signal and writes it back, resampled by UpSample/DownSample "
           "with its level kept; the band is in Hz of the signal, within UpSample times its "
           "Nyquist frequency.")
       .def(
           "ProcessSample",
-          [](const WFIRFilterAnalysis& w, float x) {
+          [](const PyComponent& w, float x) {
             return Run([&] { return Self<TFIRFilterAnalysis>(w).ProcessSample(x); });
           },
           "x"_a)
       .def_property(
           "AutoCalculate",
-          [](const WFIRFilterAnalysis& w) { return Self<TFIRFilterAnalysis>(w).AutoCalculate(); },
-          [](const WFIRFilterAnalysis& w, bool v) {
-            Self<TFIRFilterAnalysis>(w).SetAutoCalculate(v);
-          })
+          [](const PyComponent& w) { return Self<TFIRFilterAnalysis>(w).AutoCalculate(); },
+          [](const PyComponent& w, bool v) { Self<TFIRFilterAnalysis>(w).SetAutoCalculate(v); })
       .def_property_readonly(
           "Initialized",
-          [](const WFIRFilterAnalysis& w) { return Self<TFIRFilterAnalysis>(w).Initialized(); })
+          [](const PyComponent& w) { return Self<TFIRFilterAnalysis>(w).Initialized(); })
       .def_property_readonly(
           "taps",
-          [](const WFIRFilterAnalysis& w) {
+          [](const PyComponent& w) {
             const TTImeSignal* s = Self<TFIRFilterAnalysis>(w).Taps();
             return Copy(s->Data(), s->Length());
           },
           "A copy of the designed taps, tap i for delay i.");
-  auto fr = Class<WFIRAnalysis, WFIRFilterAnalysis>(
-      m, "FIRAnalysis", TFIRAnalysis::StaticClassInfo(), "The FIR filter as placed on a form.");
-  Creatable<TFIRAnalysis, WFIRAnalysis>(fr);
+  auto fr = Class(m, TFIRAnalysis::StaticClassInfo(), "The FIR filter as placed on a form.");
   // A band is kept only below the point's Nyquist frequency: without a point
   // it is not stored, which is the component's rule, not a binding failure.
 
-  auto sg = Class<WSignalGeneration, WAnalysis>(
-      m, "SignalGeneration", TSignalGeneration::StaticClassInfo(),
-      "The signal generator: ProcessData writes one block of SignalType into its point.");
-  Creatable<TSignalGeneration, WSignalGeneration>(sg);
+  auto sg =
+      Class(m, TSignalGeneration::StaticClassInfo(),
+            "The signal generator: ProcessData writes one block of SignalType into its point.");
   sg.def("ProcessData",
-         [](const WSignalGeneration& w) { Run([&] { Self<TSignalGeneration>(w).ProcessData(); }); })
-      .def(
-          "Initialize",
-          [](const WSignalGeneration& w) { Run([&] { Self<TSignalGeneration>(w).Initialize(); }); })
-      .def_property_readonly("Counter", [](const WSignalGeneration& w) {
-        return Self<TSignalGeneration>(w).Counter();
-      });
-  auto sgn = Class<WSignal, WSignalGeneration>(m, "Signal", TSignal::StaticClassInfo(),
-                                               "The signal generator as placed on a form.");
-  Creatable<TSignal, WSignal>(sgn);
+         [](const PyComponent& w) { Run([&] { Self<TSignalGeneration>(w).ProcessData(); }); })
+      .def("Initialize",
+           [](const PyComponent& w) { Run([&] { Self<TSignalGeneration>(w).Initialize(); }); })
+      .def_property_readonly(
+          "Counter", [](const PyComponent& w) { return Self<TSignalGeneration>(w).Counter(); });
+  auto sgn = Class(m, TSignal::StaticClassInfo(), "The signal generator as placed on a form.");
 
-  auto al = Class<WAlarm, PyComponent>(
-      m, "Alarm", TAlarm::StaticClassInfo(),
-      "Grades Value against Warning and Alarm: CalcAlarms sets AlarmLevel.");
-  Creatable<TAlarm, WAlarm>(al);
-  al.def("CalcAlarms", [](const WAlarm& w) { Run([&] { Self<TAlarm>(w).CalcAlarms(); }); });
+  auto al = Class(m, TAlarm::StaticClassInfo(),
+                  "Grades Value against Warning and Alarm: CalcAlarms sets AlarmLevel.");
+  al.def("CalcAlarms", [](const PyComponent& w) { Run([&] { Self<TAlarm>(w).CalcAlarms(); }); });
 
   // --- File readers ------------------------------------------------------------
-  auto fs = Class<WFileStoring, PyComponent>(
-      m, "FileStoring", TFileStoring::StaticClassInfo(),
-      "Plays the records of a .dat, .sgl or .bin recording into its point (MPoint).");
-  Creatable<TFileStoring, WFileStoring>(fs);
+  auto fs = Class(m, TFileStoring::StaticClassInfo(),
+                  "Plays the records of a .dat, .sgl or .bin recording into its point (MPoint).");
   fs.def_property(
-        "FileName", [](const WFileStoring& w) { return Self<TFileStoring>(w).FileName(); },
-        [](const WFileStoring& w, const std::string& v) { Self<TFileStoring>(w).SetFileName(v); })
+        "FileName", [](const PyComponent& w) { return Self<TFileStoring>(w).FileName(); },
+        [](const PyComponent& w, const std::string& v) { Self<TFileStoring>(w).SetFileName(v); })
       .def_property(
-          "MPoint", [](const WFileStoring& w) { return Wrap(Self<TFileStoring>(w).MPoint()); },
-          [](const WFileStoring& w, py::handle v) {
+          "MPoint", [](const PyComponent& w) { return Wrap(Self<TFileStoring>(w).MPoint()); },
+          [](const PyComponent& w, py::handle v) {
             SetRef(w, "MPoint", v, &TFileStoring::SetMPoint);
           })
       .def_property(
-          "Active", [](const WFileStoring& w) { return Self<TFileStoring>(w).Active(); },
-          [](const WFileStoring& w, bool v) { Self<TFileStoring>(w).SetActive(v); })
+          "Active", [](const PyComponent& w) { return Self<TFileStoring>(w).Active(); },
+          [](const PyComponent& w, bool v) { Self<TFileStoring>(w).SetActive(v); })
       .def_property(
-          "FileRecord", [](const WFileStoring& w) { return Self<TFileStoring>(w).FileRecord(); },
-          [](const WFileStoring& w, int32_t v) { Self<TFileStoring>(w).SetFileRecord(v); })
+          "FileRecord", [](const PyComponent& w) { return Self<TFileStoring>(w).FileRecord(); },
+          [](const PyComponent& w, int32_t v) { Self<TFileStoring>(w).SetFileRecord(v); })
       .def_property(
-          "MaxSamples", [](const WFileStoring& w) { return Self<TFileStoring>(w).MaxSamples(); },
-          [](const WFileStoring& w, int32_t v) { Self<TFileStoring>(w).SetMaxSamples(v); })
+          "MaxSamples", [](const PyComponent& w) { return Self<TFileStoring>(w).MaxSamples(); },
+          [](const PyComponent& w, int32_t v) { Self<TFileStoring>(w).SetMaxSamples(v); })
       .def_property_readonly(
-          "InputError", [](const WFileStoring& w) { return Self<TFileStoring>(w).InputError(); })
+          "InputError", [](const PyComponent& w) { return Self<TFileStoring>(w).InputError(); })
       .def_property_readonly(
-          "RecordCount", [](const WFileStoring& w) { return Self<TFileStoring>(w).RecordCount(); })
+          "RecordCount", [](const PyComponent& w) { return Self<TFileStoring>(w).RecordCount(); })
       .def_property_readonly(
-          "PlayedCount", [](const WFileStoring& w) { return Self<TFileStoring>(w).PlayedCount(); })
+          "PlayedCount", [](const PyComponent& w) { return Self<TFileStoring>(w).PlayedCount(); })
       .def_property_readonly(
-          "PlayedSpan", [](const WFileStoring& w) { return Self<TFileStoring>(w).PlayedSpan(); })
+          "PlayedSpan", [](const PyComponent& w) { return Self<TFileStoring>(w).PlayedSpan(); })
       .def(
-          "LoadFile", [](const WFileStoring& w) { Run([&] { Self<TFileStoring>(w).LoadFile(); }); },
+          "LoadFile", [](const PyComponent& w) { Run([&] { Self<TFileStoring>(w).LoadFile(); }); },
           "Reads the file named FileName into the reader.")
       .def(
           "ProcessRecord",
-          [](const WFileStoring& w, int32_t k) {
+          [](const PyComponent& w, int32_t k) {
             Run([&] { Self<TFileStoring>(w).ProcessRecord(k); });
           },
           "index"_a, "Puts record index (from 1) into the point, zero-padded to a power of two.");
 
-  auto fl = Class<WFileStoringList, PyComponent>(
-      m, "FileStoringList", TFileStoringList::StaticClassInfo(),
-      "Readers driven with one record number; the list destroys its readers.");
-  Creatable<TFileStoringList, WFileStoringList>(fl);
-  fl.def("__len__", [](const WFileStoringList& w) { return Self<TFileStoringList>(w).Count(); })
-      .def("__getitem__",
-           [](const WFileStoringList& w, py::ssize_t i) {
-             TFileStoringList& l = Self<TFileStoringList>(w);
-             return Member(w, l.Value(Index(i, l.Count())));
-           })
-      .def(
-          "Add",
-          [](const WFileStoringList& w, py::handle item) {
-            TFileStoring* r = Arg<TFileStoring>(item, "item");
-            Run([&] { Self<TFileStoringList>(w).Add(r); });
-            Adopted(w.Link, item);
-          },
-          "item"_a, "Appends a reader; the list destroys it with itself.")
-      .def(
-          "AddStorage",
-          [](const WFileStoringList& w, py::handle point) {
-            TMeasuringPoint* p = Arg<TMeasuringPoint>(point, "point");
-            py::object o = Wrap(Run([&] { return Self<TFileStoringList>(w).AddStorage(p); }));
-            if (auto l = LinkArg(point)) o.cast<const PyComponent&>().Link->Refs["MPoint"] = l;
-            return o;
-          },
-          "point"_a)
-      .def(
-          "Delete",
-          [](const WFileStoringList& w, int32_t i) {
-            TFileStoringList& l = Self<TFileStoringList>(w);
-            TFileStoring* item = i >= 0 && i < l.Count() ? l.Value(i) : nullptr;
-            Run([&] { l.Delete(i); });
-            Released(item);
-          },
-          "index"_a, "Removes entry index without destroying the reader.")
+  auto fl = Class(m, TFileStoringList::StaticClassInfo(),
+                  "Readers driven with one record number; the list destroys its readers.");
+  ListMethods<TFileStoringList, TFileStoring, TMeasuringPoint>(fl, "AddStorage",
+                                                               &TFileStoringList::AddStorage)
       .def(
           "ProcessRecord",
-          [](const WFileStoringList& w, int32_t k) {
+          [](const PyComponent& w, int32_t k) {
             Run([&] { Self<TFileStoringList>(w).ProcessRecord(k); });
           },
           "index"_a);
 
   // --- Collections ----------------------------------------------------------------
-  auto fft = Class<WFFTList, PyComponent>(
-      m, "FFTList", TFFTList::StaticClassInfo(),
-      "Spectrum analyses configured and run as one; the list destroys its members.");
-  Creatable<TFFTList, WFFTList>(fft);
-  fft.def("__len__", [](const WFFTList& w) { return Self<TFFTList>(w).Count(); })
-      .def("__getitem__",
-           [](const WFFTList& w, py::ssize_t i) {
-             TFFTList& l = Self<TFFTList>(w);
-             return Member(w, l.Value(Index(i, l.Count())));
-           })
-      .def(
-          "Add",
-          [](const WFFTList& w, py::handle item) {
-            TAmpltAnalysis* a = Arg<TAmpltAnalysis>(item, "item");
-            Run([&] { Self<TFFTList>(w).Add(a); });
-            Adopted(w.Link, item);
-          },
-          "item"_a)
-      .def(
-          "AddAnalysis",
-          [](const WFFTList& w, py::handle point) {
-            TSpectrumPoint* p = Arg<TSpectrumPoint>(point, "point");
-            py::object o = Wrap(Run([&] { return Self<TFFTList>(w).AddAnalysis(p); }));
-            if (auto l = LinkArg(point)) o.cast<const PyComponent&>().Link->Refs["MPoint"] = l;
-            return o;
-          },
-          "point"_a, "Creates an FFTAnalysis of point owned by the list.")
-      .def(
-          "Delete",
-          [](const WFFTList& w, int32_t i) {
-            TFFTList& l = Self<TFFTList>(w);
-            TComponent* item = i >= 0 && i < l.Count() ? l.Value(i) : nullptr;
-            Run([&] { l.Delete(i); });
-            Released(item);
-          },
-          "index"_a)
-      .def("AnalyzeData", [](const WFFTList& w) { Run([&] { Self<TFFTList>(w).AnalyzeData(); }); })
+  auto fft = Class(m, TFFTList::StaticClassInfo(),
+                   "Spectrum analyses configured and run as one; the list destroys its members.");
+  ListMethods<TFFTList, TAmpltAnalysis, TSpectrumPoint>(fft, "AddAnalysis", &TFFTList::AddAnalysis)
+      .def("AnalyzeData",
+           [](const PyComponent& w) { Run([&] { Self<TFFTList>(w).AnalyzeData(); }); })
       .def(
           "SetWindow",
-          [](const WFFTList& w, py::handle v) {
+          [](const PyComponent& w, py::handle v) {
             Self<TFFTList>(w).SetWindow(ParseEnum<TTimeWindow>(v, TimeWindowNames(), "Window"));
           },
           "value"_a)
       .def(
           "SetSpectrumType",
-          [](const WFFTList& w, py::handle v) {
+          [](const PyComponent& w, py::handle v) {
             Self<TFFTList>(w).SetSpectrumType(
                 ParseEnum<TSpectrumType>(v, SpectrumTypeNames(), "SpectrumType"));
           },
           "value"_a)
       .def(
           "SetAveraging",
-          [](const WFFTList& w, py::handle v) {
+          [](const PyComponent& w, py::handle v) {
             Self<TFFTList>(w).SetAveraging(ParseEnum<TAveraging>(v, AveragingNames(), "Averaging"));
           },
           "value"_a)
       .def(
           "SetLogType",
-          [](const WFFTList& w, py::handle v) {
+          [](const PyComponent& w, py::handle v) {
             Self<TFFTList>(w).SetLogType(ParseEnum<TLogType>(v, LogTypeNames(), "LogType"));
           },
           "value"_a)
       .def(
           "SetLogdBSpan",
-          [](const WFFTList& w, py::handle v) {
+          [](const PyComponent& w, py::handle v) {
             Self<TFFTList>(w).SetLogdBSpan(ParseEnum<TLogDBSpan>(v, LogDBSpanNames(), "LogDBSpan"));
           },
           "value"_a)
       .def(
-          "SetScaleFactor", [](const WFFTList& w, float v) { Self<TFFTList>(w).SetScaleFactor(v); },
-          "value"_a)
+          "SetScaleFactor",
+          [](const PyComponent& w, float v) { Self<TFFTList>(w).SetScaleFactor(v); }, "value"_a)
       .def(
-          "SetLogarithmic", [](const WFFTList& w, bool v) { Self<TFFTList>(w).SetLogarithmic(v); },
-          "value"_a)
+          "SetLogarithmic",
+          [](const PyComponent& w, bool v) { Self<TFFTList>(w).SetLogarithmic(v); }, "value"_a)
       .def(
-          "SetDCDump", [](const WFFTList& w, bool v) { Self<TFFTList>(w).SetDCDump(v); }, "value"_a)
+          "SetDCDump", [](const PyComponent& w, bool v) { Self<TFFTList>(w).SetDCDump(v); },
+          "value"_a)
       .def(
           "SetExponentialDecay",
-          [](const WFFTList& w, int32_t v) { Self<TFFTList>(w).SetExponentialDecay(v); }, "value"_a)
+          [](const PyComponent& w, int32_t v) { Self<TFFTList>(w).SetExponentialDecay(v); },
+          "value"_a)
       .def(
           "SetMPoint",
-          [](const WFFTList& w, py::handle v) {
+          [](const PyComponent& w, py::handle v) {
             TSpectrumPoint* p = Arg<TSpectrumPoint>(v, "point");
             TFFTList& l = Self<TFFTList>(w);
             l.SetMPoint(p);
@@ -941,82 +995,98 @@ collection went) raises ReferenceError when used.)doc");
           },
           "point"_a);
 
-  auto firl =
-      Class<WFIRList, PyComponent>(m, "FIRList", TFIRList::StaticClassInfo(),
-                                   "FIR filters driven as one; the list destroys its members.");
-  Creatable<TFIRList, WFIRList>(firl);
-  firl.def("__len__", [](const WFIRList& w) { return Self<TFIRList>(w).Count(); })
-      .def("__getitem__",
-           [](const WFIRList& w, py::ssize_t i) {
-             TFIRList& l = Self<TFIRList>(w);
-             return Member(w, l.Value(Index(i, l.Count())));
-           })
-      .def(
-          "Add",
-          [](const WFIRList& w, py::handle item) {
-            TFIRAnalysis* a = Arg<TFIRAnalysis>(item, "item");
-            Run([&] { Self<TFIRList>(w).Add(a); });
-            Adopted(w.Link, item);
-          },
-          "item"_a)
-      .def(
-          "AddFIR",
-          [](const WFIRList& w, py::handle point) {
-            TMeasuringPoint* p = Arg<TMeasuringPoint>(point, "point");
-            py::object o = Wrap(Run([&] { return Self<TFIRList>(w).AddFIR(p); }));
-            if (auto l = LinkArg(point)) o.cast<const PyComponent&>().Link->Refs["MPoint"] = l;
-            return o;
-          },
-          "point"_a)
-      .def(
-          "Delete",
-          [](const WFIRList& w, int32_t i) {
-            TFIRList& l = Self<TFIRList>(w);
-            TComponent* item = i >= 0 && i < l.Count() ? l.Value(i) : nullptr;
-            Run([&] { l.Delete(i); });
-            Released(item);
-          },
-          "index"_a)
-      .def("ProcessData", [](const WFIRList& w) { Run([&] { Self<TFIRList>(w).ProcessData(); }); });
-
-  auto sgl = Class<WSignalList, PyComponent>(
-      m, "SignalList", TSignalList::StaticClassInfo(),
-      "Signal generators driven as one; the list destroys its members.");
-  Creatable<TSignalList, WSignalList>(sgl);
-  sgl.def("__len__", [](const WSignalList& w) { return Self<TSignalList>(w).Count(); })
-      .def("__getitem__",
-           [](const WSignalList& w, py::ssize_t i) {
-             TSignalList& l = Self<TSignalList>(w);
-             return Member(w, l.Value(Index(i, l.Count())));
-           })
-      .def(
-          "Add",
-          [](const WSignalList& w, py::handle item) {
-            TSignalGeneration* a = Arg<TSignalGeneration>(item, "item");
-            Run([&] { Self<TSignalList>(w).Add(a); });
-            Adopted(w.Link, item);
-          },
-          "item"_a)
-      .def(
-          "AddSignal",
-          [](const WSignalList& w, py::handle point) {
-            TMeasuringPoint* p = Arg<TMeasuringPoint>(point, "point");
-            py::object o = Wrap(Run([&] { return Self<TSignalList>(w).AddSignal(p); }));
-            if (auto l = LinkArg(point)) o.cast<const PyComponent&>().Link->Refs["MPoint"] = l;
-            return o;
-          },
-          "point"_a)
-      .def(
-          "Delete",
-          [](const WSignalList& w, int32_t i) {
-            TSignalList& l = Self<TSignalList>(w);
-            TComponent* item = i >= 0 && i < l.Count() ? l.Value(i) : nullptr;
-            Run([&] { l.Delete(i); });
-            Released(item);
-          },
-          "index"_a)
+  auto firl = Class(m, TFIRList::StaticClassInfo(),
+                    "FIR filters driven as one; the list destroys its members.");
+  ListMethods<TFIRList, TFIRAnalysis, TMeasuringPoint>(firl, "AddFIR", &TFIRList::AddFIR)
       .def("ProcessData",
-           [](const WSignalList& w) { Run([&] { Self<TSignalList>(w).ProcessData(); }); });
+           [](const PyComponent& w) { Run([&] { Self<TFIRList>(w).ProcessData(); }); });
+
+  auto sgl = Class(m, TSignalList::StaticClassInfo(),
+                   "Signal generators driven as one; the list destroys its members.");
+  ListMethods<TSignalList, TSignalGeneration, TMeasuringPoint>(sgl, "AddSignal",
+                                                               &TSignalList::AddSignal)
+      .def("ProcessData",
+           [](const PyComponent& w) { Run([&] { Self<TSignalList>(w).ProcessData(); }); });
+
+  auto al_ = Class(m, TAnalysisList::StaticClassInfo(),
+                   "Analyses run in order; the list holds references only.");
+  al_.def(
+      "AnalyzeData",
+      [](const PyComponent& w) { Run([&] { Self<TAnalysisList>(w).AnalyzeData(); }); },
+      "Runs every member's analysis in list order.");
+  auto tl = Class(m, TTimeList::StaticClassInfo(),
+                  "Time analyses configured and run as one; the list destroys its members.");
+  ListMethods<TTimeList, TTimeAnalysis, TMeasuringPoint>(tl, "AddAnalysis",
+                                                         &TTimeList::AddAnalysis);
+
+  // --- Analyses of condition monitoring -------------------------------------------
+  auto we = Class(m, TWelchAnalysis::StaticClassInfo(),
+                  "Welch's averaged spectrum of the point's signal over overlapping segments: "
+                  "SegmentLength / 2 + 1 lines from 0 Hz to the Nyquist frequency.");
+  we.def_property_readonly(
+        "amplitudes", [](const PyComponent& w) { return Levels(Self<TWelchAnalysis>(w).Result()); },
+        "A copy of the averaged levels, in the units Scaling names (Density: per Hz).")
+      .def_property_readonly(
+          "frequencies",
+          [](const PyComponent& w) {
+            const TSpectrum* s = Self<TWelchAnalysis>(w).Result();
+            const int32_t n = s->Length();
+            Float32 f(n);
+            for (int32_t k = 0; k < n; ++k)
+              f.mutable_data()[k] = static_cast<float>(n > 1 ? k * s->MaxX() / (n - 1) : 0.0);
+            return f;
+          },
+          "Frequency of each line in Hz: line 0 at 0 Hz, the last at the Nyquist frequency.")
+      .def_property_readonly("Averages", Getter(&TWelchAnalysis::Averages),
+                             "Segments in the current average.");
+
+  auto en = Class(m, TEnvelopeAnalysis::StaticClassInfo(),
+                  "The envelope spectrum of a band of the point's signal (demodulation); Value is "
+                  "its level at FaultFrequency.");
+  en.def_property_readonly(
+        "Value", Getter(&TEnvelopeAnalysis::Value),
+        "The envelope spectrum's level at FaultFrequency (within FaultTolerance).")
+      .def_property_readonly("PeakFrequency", Getter(&TEnvelopeAnalysis::PeakFrequency),
+                             "The frequency in Hz of the line that gave Value.");
+
+  Class(m, TSeverityAnalysis::StaticClassInfo(),
+        "The machine's vibration severity: Value is the velocity RMS in mm/s that "
+        "VelocityAnalysis holds, Zone its grade.")
+      .def_property_readonly(
+          "Zone", EnumGetter(&TSeverityAnalysis::Zone, &SeverityZoneNames),
+          "The zone of Value for MachineGroup and Foundation (szA .. szD, szUnknown).");
+
+  Class(m, TAlarmMonitor::StaticClassInfo(),
+        "Grades values against Warning and Alarm with hysteresis, on- and off-delays and "
+        "latching, and shows a sensor fault for data that cannot be graded.")
+      .def(
+          "Evaluate",
+          [](const PyComponent& w, float v, double t) {
+            Run([&] { Self<TAlarmMonitor>(w).Evaluate(v, t); });
+          },
+          "value"_a, "time"_a = 0.0, "Grades value, taken at time seconds (read by duSeconds).")
+      .def(
+          "EvaluateMissing",
+          [](const PyComponent& w) { Run([&] { Self<TAlarmMonitor>(w).EvaluateMissing(); }); },
+          "No value arrived: a sensor fault.")
+      .def(
+          "Acknowledge",
+          [](const PyComponent& w) { Run([&] { Self<TAlarmMonitor>(w).Acknowledge(); }); },
+          "Clears the latch.")
+      .def(
+          "Reset", [](const PyComponent& w) { Run([&] { Self<TAlarmMonitor>(w).Reset(); }); },
+          "Back to green, no fault, no latch.")
+      .def_property_readonly(
+          "State", EnumGetter(&TAlarmMonitor::State, &MonitorStateNames),
+          "msGreen, msYellow, msRed, or msSensorFault when the data could not be graded.")
+      .def_property_readonly("Level", EnumGetter(&TAlarmMonitor::Level, &AlarmLevelNames),
+                             "The level shown: the confirmed live level, raised by the latch.")
+      .def_property_readonly("LiveLevel", EnumGetter(&TAlarmMonitor::LiveLevel, &AlarmLevelNames),
+                             "The confirmed level of the values alone.")
+      .def_property_readonly("Fault", EnumGetter(&TAlarmMonitor::Fault, &SensorFaultNames),
+                             "Why the last evaluation could not be graded (sfNone when it could).")
+      .def_property_readonly("Latched", Getter(&TAlarmMonitor::Latched))
+      .def_property_readonly("Value", Getter(&TAlarmMonitor::Value), "The last value evaluated.");
 
   // --- Recordings and forms ------------------------------------------------------
   py::class_<TRecordingWriter>(m, "RecordingWriter", R"doc(
@@ -1039,7 +1109,7 @@ end of a with block that raised nothing).)doc")
           "samples"_a, "span"_a, "Appends one record of the samples covering span seconds.")
       .def(
           "write_point",
-          [](TRecordingWriter& w, const WMeasuringPoint& p) {
+          [](TRecordingWriter& w, const PyComponent& p) {
             w.WriteRecord(Self<TMeasuringPoint>(p));
           },
           "point"_a, "Appends the signal of a measuring point over its SampleTime.")
@@ -1077,15 +1147,12 @@ end of a with block that raised nothing).)doc")
         "Makes the package's classes known to the form reader (load_setup does it itself).");
 
   py::list comps;
-  for (const char* n :
-       {"Component",        "MeasuringPoint",   "SpectrumPoint", "TimePoint",
-        "Analysis",         "AmpltAnalysis",    "FFTAnalysis",   "TimeAnalysis",
-        "AutoCorrAnalysis", "SValueAnalysis",   "MeanAnalysis",  "StdDevAnalysis",
-        "RMSAnalysis",      "PEAKAnalysis",     "CRESTAnalysis", "FIRFilterAnalysis",
-        "FIRAnalysis",      "SignalGeneration", "Signal",        "Alarm",
-        "FileStoring",      "FileStoringList",  "FFTList",       "FIRList",
-        "SignalList",       "RecordingWriter",  "save_setup"})
-    comps.append(n);
+  comps.append("Component");
+  for (const auto& [info, cls] : PyClasses())
+    if (!cls.is(comp)) comps.append(cls.attr("__name__"));
+  comps.attr("sort")();
+  comps.append("RecordingWriter");
+  comps.append("save_setup");
   m.attr("_components") = comps;
 }
 

@@ -7,22 +7,52 @@ from typing import Iterator, List, NamedTuple, Optional, Tuple, Union
 import numpy as np
 import numpy.typing as npt
 
-from ._vandrel import (AmpltAnalysis as AmpltAnalysis, Alarm as Alarm, Analysis as Analysis,
-                       AutoCorrAnalysis as AutoCorrAnalysis, Component as Component,
-                       ConvertError as ConvertError, CRESTAnalysis as CRESTAnalysis,
-                       FFTAnalysis as FFTAnalysis, FFTList as FFTList, FileStoring as FileStoring,
-                       FileStoringList as FileStoringList, Fir as Fir, FIRAnalysis as FIRAnalysis,
-                       FIRFilterAnalysis as FIRFilterAnalysis, FIRList as FIRList,
-                       InOutError as InOutError, ListError as ListError, MathError as MathError,
-                       MeanAnalysis as MeanAnalysis, MeasuringPoint as MeasuringPoint,
-                       PEAKAnalysis as PEAKAnalysis, ReadError as ReadError,
-                       RecordingWriter as RecordingWriter, RMSAnalysis as RMSAnalysis,
-                       Signal as Signal, SignalGeneration as SignalGeneration,
-                       SignalList as SignalList, SpectrumPoint as SpectrumPoint,
-                       StdDevAnalysis as StdDevAnalysis, SValueAnalysis as SValueAnalysis,
-                       TimeAnalysis as TimeAnalysis, TimePoint as TimePoint,
-                       VandrelError as VandrelError, VandrelWarning as VandrelWarning,
+from ._vandrel import (ConvertError as ConvertError, Fir as Fir, InOutError as InOutError,
+                       ListError as ListError, MathError as MathError, ReadError as ReadError,
+                       RecordingWriter as RecordingWriter, VandrelError as VandrelError,
+                       VandrelWarning as VandrelWarning,
                        register_form_classes as register_form_classes, save_setup as save_setup)
+# --- component classes, written by tools/make_stubs.py from the class table ---
+from ._vandrel import Component as Component
+from ._vandrel import Alarm as Alarm
+from ._vandrel import AlarmMonitor as AlarmMonitor
+from ._vandrel import AmpltAnalysis as AmpltAnalysis
+from ._vandrel import AmpltEvent as AmpltEvent
+from ._vandrel import Analysis as Analysis
+from ._vandrel import AnalysisList as AnalysisList
+from ._vandrel import AutoCorrAnalysis as AutoCorrAnalysis
+from ._vandrel import BandAnalysis as BandAnalysis
+from ._vandrel import CRESTAnalysis as CRESTAnalysis
+from ._vandrel import EnvelopeAnalysis as EnvelopeAnalysis
+from ._vandrel import Events as Events
+from ._vandrel import FFTAnalysis as FFTAnalysis
+from ._vandrel import FFTList as FFTList
+from ._vandrel import FIRAnalysis as FIRAnalysis
+from ._vandrel import FIRFilterAnalysis as FIRFilterAnalysis
+from ._vandrel import FIRList as FIRList
+from ._vandrel import FileStoring as FileStoring
+from ._vandrel import FileStoringList as FileStoringList
+from ._vandrel import KurtosisAnalysis as KurtosisAnalysis
+from ._vandrel import MeanAnalysis as MeanAnalysis
+from ._vandrel import MeasuringPoint as MeasuringPoint
+from ._vandrel import MomentAnalysis as MomentAnalysis
+from ._vandrel import PEAKAnalysis as PEAKAnalysis
+from ._vandrel import RMSAnalysis as RMSAnalysis
+from ._vandrel import SValueAnalysis as SValueAnalysis
+from ._vandrel import SeverityAnalysis as SeverityAnalysis
+from ._vandrel import Signal as Signal
+from ._vandrel import SignalGeneration as SignalGeneration
+from ._vandrel import SignalList as SignalList
+from ._vandrel import SkewnessAnalysis as SkewnessAnalysis
+from ._vandrel import SklopAnaliz as SklopAnaliz
+from ._vandrel import SpectrumPoint as SpectrumPoint
+from ._vandrel import StdDevAnalysis as StdDevAnalysis
+from ._vandrel import Storings as Storings
+from ._vandrel import TimeAnalysis as TimeAnalysis
+from ._vandrel import TimeList as TimeList
+from ._vandrel import TimePoint as TimePoint
+from ._vandrel import WelchAnalysis as WelchAnalysis
+# --- end of the component classes ---
 
 _Array = npt.NDArray[np.float32]
 _Path = Union[str, "PathLike[str]"]
