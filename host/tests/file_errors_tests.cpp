@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,7 +64,10 @@ TEST_F(FileErrorsTest, EachCauseNamedInOneWording) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
-    if (c.NeedsNonRoot && ::geteuid() == 0) continue;  // root is never refused
+    if (c.NeedsNonRoot && ::geteuid() == 0) {
+      std::printf("skipped '%s': root passes every permission check\n", c.What);
+      continue;
+    }
     try {
       c.Act(c.File);
       ADD_FAILURE() << "no error";
