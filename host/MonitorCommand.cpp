@@ -300,10 +300,9 @@ TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
   return o;
 }
 
+// alYellow is "yellow", as `vandrel run` names it.
 std::string LevelName(TAlarmLevel Level) {
-  std::string s = AlarmLevelNames()[Level].substr(2);  // alYellow -> yellow
-  s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
-  return s;
+  return EnumOptionName(AlarmLevelNames()[Level]);
 }
 
 // The components a monitoring host wires to a channel's point: the scalar
@@ -486,6 +485,129 @@ void CheckMonitor(const std::vector<std::string>& Args) {
   RecordingExtension(ParseOptions(Args).File);
 }
 
+// The indicator's unit: the band RMS is in the unit that integrating and
+// scaling give; the other indicators keep the sensor's; ratios have none.
+std::string IndicatorUnit(const TMonitorOptions& o, const TBandUnit& Band) {
+  if (Dimensionless(o.Indicator)) return "";
+  return o.Indicator == inBand ? Band.Unit : o.Units;
+}
+
+// The lines above the table and its column heads. The new indicators and the
+// severity add columns; without them the table is the one readers of earlier
+// output know.
+void PrintTableHead(const TMonitorOptions& o, const TBandUnit& Band, int Count,
+                    const std::string& Unit) {
+  const char* indicator = kIndicatorNames[o.Indicator];
+  std::printf("# %s: %d records, indicator %s, warning %g%s, alarm %g%s\n", o.File.c_str(), Count,
+              indicator, o.Warning, Unit.c_str(), o.Alarm, Unit.c_str());
+  std::printf("%s\n", UnitsLine(o, Band).c_str());
+  if (o.Iso) {
+    std::printf("# ISO 10816-3 group %d, %s foundation: velocity RMS 10-1000 Hz in mm/s",
+                o.Group == mgGroup1 ? 1 : 2, o.Foundation == fdRigid ? "rigid" : "flexible");
+    if (!Band.Derivation.empty()) std::printf(" (%s)", Band.Derivation.c_str());
+    std::printf("\n");
+  }
+  std::printf("%6s %9s %9s %12s %12s %12s %12s %12s", "record", "samples", "span_s", "mean", "std",
+              "rms", "peak", "crest");
+  if (o.Indicator > inCrest) std::printf(" %12s", indicator);
+  if (o.Iso) std::printf(" %12s %4s", "v_rms", "zone");
+  std::printf("  %s\n", "level");
+}
+
+// A record's values, without its level. Of samples that are no numbers, no
+// value means anything (the mean and the deviation would even read 0): none
+// is shown; after an overflow only the RMS is.
+void PrintRecordValues(const TMonitorOptions& o, TChannelMonitor& Monitor, const TTimePoint& Point,
+                       int K, bool FiniteSamples, bool Overflow) {
+  std::printf("%6d %9d %9g", K, Point.Length(), Point.SampleTime());
+  auto show = [FiniteSamples](float Value, bool Valid) {
+    if (FiniteSamples && Valid)
+      std::printf(" %12.6g", Value);
+    else
+      std::printf(" %12s", "-");
+  };
+  for (int i = 0; i <= inCrest; ++i)
+    show(Monitor.Value(static_cast<TIndicator>(i)), i == inRms || !Overflow);
+  if (o.Indicator > inCrest) show(Monitor.Value(o.Indicator), !Overflow);
+  if (o.Iso) {
+    const TSeverityZone zone = Monitor.Zone();
+    show(Monitor.Velocity(), !Overflow);
+    std::printf(" %4s", zone == szUnknown || !FiniteSamples || Overflow
+                            ? "-"
+                            : SeverityZoneNames()[zone].substr(2).c_str());
+  }
+}
+
+// What the records were graded, and the worst of them.
+struct TGrades {
+  int Failed = 0;  // not graded: the computation failed
+  int Faults = 0;  // not graded: the sensor failed
+  int FirstFault = 0;
+  TSensorFault FirstFaultKind = sfNone;
+  int Levels[3] = {0, 0, 0};
+  int WorstRecord = 0;
+  float WorstValue = 0;
+  TAlarmLevel WorstLevel = alGreen;
+
+  void Fault(int K, TSensorFault Kind) {
+    if (Faults++ == 0) {
+      FirstFault = K;
+      FirstFaultKind = Kind;
+    }
+  }
+  void Grade(int K, float Value, TAlarmLevel Level) {
+    ++Levels[Level];
+    // The record with the highest indicator is the one with the worst level.
+    if (WorstRecord == 0 || Value > WorstValue) {
+      WorstRecord = K;
+      WorstValue = Value;
+      WorstLevel = Level;
+    }
+  }
+  // Red, then a sensor fault (the machine's state unknown), then yellow and
+  // green: the order of the exit codes.
+  void PrintSummary(const char* Indicator, const std::string& Unit, int Skipped) const {
+    std::string counts = std::to_string(Levels[alGreen]) + " green, " +
+                         std::to_string(Levels[alYellow]) + " yellow, " +
+                         std::to_string(Levels[alRed]) + " red";
+    if (Faults > 0)
+      counts += ", " + std::to_string(Faults) + (Faults == 1 ? " sensor fault" : " sensor faults");
+    const int notGraded = Failed + Skipped;
+    if (notGraded > 0) counts += ", " + std::to_string(notGraded) + " not graded";
+    if (Faults > 0 && Levels[alRed] == 0) {
+      std::printf("# worst: fault in record %d (%s); %s\n", FirstFault, FaultName(FirstFaultKind),
+                  counts.c_str());
+    } else if (WorstRecord == 0) {
+      std::printf("# no record graded\n");
+    } else {
+      std::printf("# worst: %s in record %d (%s %g%s); %s\n", LevelName(WorstLevel).c_str(),
+                  WorstRecord, Indicator, WorstValue, Unit.c_str(), counts.c_str());
+    }
+  }
+  int ExitCode() const {
+    return Levels[alRed] > 0 ? exAlarm : Failed > 0 || Faults > 0 ? exProcessing : exSuccess;
+  }
+};
+
+void WriteMonitorPlot(const TMonitorOptions& o, const std::string& IndicatorUnit,
+                      const std::string& Unit, TPlotSeries Graded) {
+  const char* indicator = kIndicatorNames[o.Indicator];
+  TPlot plot;
+  plot.Title = "Monitor of " + o.File;
+  plot.Subtitle = std::string(indicator) + " by record; warning " + Number(o.Warning) + ", alarm " +
+                  Number(o.Alarm) + Unit;
+  plot.XLabel = "record";
+  plot.YLabel = std::string(indicator) + (IndicatorUnit.empty() ? "" : " (" + IndicatorUnit + ")");
+  plot.Markers = true;
+  plot.IntegerX = true;
+  const double inf = std::numeric_limits<double>::infinity();
+  plot.Bands = {{-inf, o.Warning, "#009E73", LevelName(alGreen)},
+                {o.Warning, o.Alarm, "#E69F00", LevelName(alYellow)},
+                {o.Alarm, inf, "#D55E00", LevelName(alRed)}};
+  plot.Series.push_back(std::move(Graded));
+  WritePlotSvg(plot, o.Plot);
+}
+
 int RunMonitor(const std::vector<std::string>& Args) {
   const TMonitorOptions o = ParseOptions(Args);
   // Each record is played at its own length into a time point: padded to a
@@ -498,43 +620,16 @@ int RunMonitor(const std::vector<std::string>& Args) {
   const int count = input.RecordCount();
 
   const char* indicator = kIndicatorNames[o.Indicator];
-  // The band RMS is in the unit that integrating and scaling give; the
-  // other indicators keep the sensor's.
   const bool banded = o.Indicator == inBand || o.Iso;
   const TBandUnit band = banded ? BandUnit(o) : TBandUnit();
-  const std::string indicatorUnit = Dimensionless(o.Indicator) ? ""
-                                    : o.Indicator == inBand    ? band.Unit
-                                                               : o.Units;
+  const std::string indicatorUnit = IndicatorUnit(o, band);
   const std::string unit = indicatorUnit.empty() ? "" : " " + indicatorUnit;
-  // The new indicators and the severity add columns; without them the table
-  // is the one readers of earlier output know.
-  const bool ownColumn = o.Indicator > inCrest;
-  std::printf("# %s: %d records, indicator %s, warning %g%s, alarm %g%s\n", o.File.c_str(), count,
-              indicator, o.Warning, unit.c_str(), o.Alarm, unit.c_str());
-  std::printf("%s\n", UnitsLine(o, band).c_str());
-  if (o.Iso) {
-    std::printf("# ISO 10816-3 group %d, %s foundation: velocity RMS 10-1000 Hz in mm/s",
-                o.Group == mgGroup1 ? 1 : 2, o.Foundation == fdRigid ? "rigid" : "flexible");
-    if (!band.Derivation.empty()) std::printf(" (%s)", band.Derivation.c_str());
-    std::printf("\n");
-  }
-  std::printf("%6s %9s %9s %12s %12s %12s %12s %12s", "record", "samples", "span_s", "mean", "std",
-              "rms", "peak", "crest");
-  if (ownColumn) std::printf(" %12s", indicator);
-  if (o.Iso) std::printf(" %12s %4s", "v_rms", "zone");
-  std::printf("  %s\n", "level");
+  PrintTableHead(o, band, count, unit);
 
   input.SetRange(1, count);
   TPlotSeries graded;
   graded.Label = indicator;
-  int failed = 0;
-  int faults = 0;
-  int firstFault = 0;
-  TSensorFault firstFaultKind = sfNone;
-  int levels[3] = {0, 0, 0};
-  int worstRecord = 0;
-  float worstValue = 0;
-  TAlarmLevel worstLevel = alGreen;
+  TGrades grades;
   for (int k = 1; k <= count; ++k) {
     if (!input.Play(k)) continue;
     const std::string misfit = FrequencyMisfit(o, point, k);
@@ -549,25 +644,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
     // the mean and the deviation then read 0, and every value built on them
     // is none either.
     const bool overflow = finiteSamples && !std::isfinite(monitor.Value(inRms));
-    std::printf("%6d %9d %9g", k, point.Length(), point.SampleTime());
-    // Of samples that are no numbers, no value means anything (the mean
-    // and the deviation would even read 0): none is shown.
-    auto show = [finiteSamples](float Value, bool Valid) {
-      if (finiteSamples && Valid)
-        std::printf(" %12.6g", Value);
-      else
-        std::printf(" %12s", "-");
-    };
-    for (int i = 0; i <= inCrest; ++i)
-      show(monitor.Value(static_cast<TIndicator>(i)), i == inRms || !overflow);
-    if (ownColumn) show(value, !overflow);
-    if (o.Iso) {
-      const TSeverityZone zone = monitor.Zone();
-      show(monitor.Velocity(), !overflow);
-      std::printf(" %4s", zone == szUnknown || !finiteSamples || overflow
-                              ? "-"
-                              : SeverityZoneNames()[zone].substr(2).c_str());
-    }
+    PrintRecordValues(o, monitor, point, k, finiteSamples, overflow);
     // A value that is no number would grade green. From finite samples it
     // is the computation's failure (an overflow, a record too short for the
     // indicator); samples that are no numbers are the sensor's, below.
@@ -583,7 +660,7 @@ int RunMonitor(const std::vector<std::string>& Args) {
         std::fprintf(stderr,
                      "vandrel monitor: record %d: the %s is not a finite number, not graded\n", k,
                      indicator);
-      ++failed;
+      ++grades.Failed;
       continue;
     }
     const TMonitorState state = monitor.Grade(value);
@@ -593,66 +670,22 @@ int RunMonitor(const std::vector<std::string>& Args) {
       input.BreakProgress();
       std::fprintf(stderr, "vandrel monitor: record %d: sensor fault (%s), not graded\n", k,
                    FaultName(monitor.Fault()));
-      if (faults++ == 0) {
-        firstFault = k;
-        firstFaultKind = monitor.Fault();
-      }
+      grades.Fault(k, monitor.Fault());
       continue;
     }
     const TAlarmLevel level = static_cast<TAlarmLevel>(state);
     graded.X.push_back(k);
     graded.Y.push_back(value);
     std::printf("  %s\n", LevelName(level).c_str());
-    ++levels[level];
-    if (worstRecord == 0 || value > worstValue) {
-      worstRecord = k;
-      worstValue = value;
-      worstLevel = level;
-    }
+    grades.Grade(k, value, level);
   }
   input.BreakProgress();
 
-  // Red, then a sensor fault (the machine's state unknown), then yellow and
-  // green: the order of the exit codes.
-  std::string counts = std::to_string(levels[alGreen]) + " green, " +
-                       std::to_string(levels[alYellow]) + " yellow, " +
-                       std::to_string(levels[alRed]) + " red";
-  if (faults > 0)
-    counts += ", " + std::to_string(faults) + (faults == 1 ? " sensor fault" : " sensor faults");
-  const int notGraded = failed + input.Skipped();
-  if (notGraded > 0) counts += ", " + std::to_string(notGraded) + " not graded";
-  if (faults > 0 && levels[alRed] == 0) {
-    std::printf("# worst: fault in record %d (%s); %s\n", firstFault, FaultName(firstFaultKind),
-                counts.c_str());
-  } else if (worstRecord == 0) {
-    std::printf("# no record graded\n");
-  } else {
-    // The record with the highest indicator is the one with the worst level.
-    std::printf("# worst: %s in record %d (%s %g%s); %s\n", LevelName(worstLevel).c_str(),
-                worstRecord, indicator, worstValue, unit.c_str(), counts.c_str());
-  }
+  grades.PrintSummary(indicator, unit, input.Skipped());
   if (o.Iso || o.Indicator == inBand)
     std::printf("# band spectrum of the last record: %s\n", monitor.SpectrumFacts().c_str());
-  if (!o.Plot.empty()) {
-    TPlot plot;
-    plot.Title = "Monitor of " + o.File;
-    plot.Subtitle = std::string(indicator) + " by record; warning " + Number(o.Warning) +
-                    ", alarm " + Number(o.Alarm) + unit;
-    plot.XLabel = "record";
-    plot.YLabel =
-        std::string(indicator) + (indicatorUnit.empty() ? "" : " (" + indicatorUnit + ")");
-    plot.Markers = true;
-    plot.IntegerX = true;
-    const double inf = std::numeric_limits<double>::infinity();
-    plot.Bands = {{-inf, o.Warning, "#009E73", "green"},
-                  {o.Warning, o.Alarm, "#E69F00", "yellow"},
-                  {o.Alarm, inf, "#D55E00", "red"}};
-    plot.Series.push_back(std::move(graded));
-    WritePlotSvg(plot, o.Plot);
-  }
-  return input.ExitCode(levels[alRed] > 0          ? exAlarm
-                        : failed > 0 || faults > 0 ? exProcessing
-                                                   : exSuccess);
+  if (!o.Plot.empty()) WriteMonitorPlot(o, indicatorUnit, unit, std::move(graded));
+  return input.ExitCode(grades.ExitCode());
 }
 
 }  // namespace

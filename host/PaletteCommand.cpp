@@ -7,10 +7,12 @@
 #include <system_error>
 
 #include "Command.h"
+#include "RecordingInput.h"
 #include "vandrel/Vandrel.h"
 #include "vandrel/platform/Exceptions.h"
 #include "vandrel/platform/Package.h"
 #include "vandrel/platform/Palette.h"
+#include "vandrel/platform/SysUtils.h"
 
 namespace vandrel::host {
 
@@ -73,7 +75,7 @@ int RunPalette(const std::vector<std::string>& Args) {
     if (std::filesystem::exists(std::filesystem::file_status(type)) &&
         type != std::filesystem::file_type::regular &&
         type != std::filesystem::file_type::directory)
-      throw EInOutError("cannot open " + file + ": not a regular file");
+      throw EInOutError(FileErrorText("open", file, kNotRegular));
   }
 
   TLoadedPackage package(file);

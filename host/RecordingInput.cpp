@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 #include "Command.h"
 #include "OptionValues.h"
 #include "vandrel/platform/Exceptions.h"
+#include "vandrel/platform/SysUtils.h"
 
 namespace vandrel::host {
 
@@ -17,13 +19,16 @@ void CheckInputFile(const std::string& File) {
   std::error_code ec;
   const std::filesystem::file_type type = std::filesystem::status(File, ec).type();
   if (type == std::filesystem::file_type::regular) return;
+  int code = 0;
   if (type == std::filesystem::file_type::directory)
-    throw EInOutError("cannot open " + File + ": it is a directory");
-  // "none": the status could not be read (a folder on the way without search
-  // permission), which leaves nothing to open either.
-  if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none)
-    throw EInOutError("cannot open " + File + ": no such file");
-  throw EInOutError("cannot open " + File + ": not a regular file");
+    code = EISDIR;
+  else if (type == std::filesystem::file_type::not_found ||
+           type == std::filesystem::file_type::none)
+    // The status's own error: no such file, or a folder on the way without
+    // search permission.
+    code = ec ? ec.value() : ENOENT;
+  if (code != 0) throw EInOutError(FileErrorText("open", File, code), code);
+  throw EInOutError(FileErrorText("open", File, kNotRegular));
 }
 
 std::string RecordingExtension(const std::string& File) {

@@ -25,10 +25,15 @@
 
 namespace vandrel::host {
 
-// Raises EInOutError ("cannot open FILE: ...") unless File names a regular
-// file, links followed: one that is missing, a directory, or anything else
-// (a FIFO, a device such as /dev/zero), which a reader could wait on or read
-// without end. Every file the host reads by name passes here first.
+// Why a FIFO or a device is not read: a reader could wait on it or read it
+// without end.
+inline constexpr const char* kNotRegular = "Not a regular file";
+
+// Raises EInOutError in the package's wording (Cannot open file "FILE".
+// REASON, FileErrorText) unless File names a regular file, links followed:
+// one that is missing or cannot be reached (the system's reason), a
+// directory ("Is a directory"), or anything else (kNotRegular). Every file the
+// host reads by name passes here first.
 void CheckInputFile(const std::string& File);
 
 // ".sgl", ".bin" or ".dat" for File's extension in any letter case; raises

@@ -1,6 +1,7 @@
 // vandrel save-setup and vandrel run: keep an analysis as a form, and play
 // the recording a form names through the components it holds.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "Command.h"
 #include "FilterOptions.h"
+#include "OptionValues.h"
 #include "RecordingInput.h"
 #include "Setup.h"
 #include "SpectrumOutput.h"
@@ -22,6 +24,7 @@
 #include "vandrel/platform/ClassRegistry.h"
 #include "vandrel/platform/Exceptions.h"
 #include "vandrel/platform/FormStorage.h"
+#include "vandrel/platform/SysUtils.h"
 
 namespace vandrel::host {
 
@@ -104,11 +107,19 @@ TStoredBand StoredBand(const std::string& Text, const std::string& Name) {
 
 std::string ReadText(const std::string& File) {
   CheckInputFile(File);
-  std::ifstream in(File, std::ios::binary);
-  if (!in) throw EInOutError("cannot open " + File + ": no such file");
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  errno = 0;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(File.c_str(), "rb"),
+                                                           &std::fclose);
+  if (!in) throw EInOutError(FileErrorText("open", File, errno), errno);
+  std::string text;
+  char block[4096];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) text.append(block, got);
+  if (std::ferror(in.get())) {
+    const int code = errno != 0 ? errno : EIO;
+    throw EInOutError(FileErrorText("read", File, code), code);
+  }
+  return text;
 }
 
 // `save-setup SETUP.form [spectrum] ARGS...`: the form to write and the
@@ -182,6 +193,102 @@ void CheckSetup(const std::vector<std::string>& Args) {
   ParseSetupArgs(Args);
 }
 
+// The recording a setup names, a relative name read from the form's folder;
+// a missing file or another extension stops the run here.
+std::string RecordingOf(const TVandrelSetup& Setup, const std::string& File) {
+  if (Setup.Recording().empty()) throw EReadError(File + ": the setup names no Recording");
+  std::filesystem::path recording = Setup.Recording();
+  if (recording.is_relative())
+    recording = std::filesystem::absolute(File).parent_path() / recording;
+  const std::string source = recording.lexically_normal().string();
+  RecordingFormat(source);
+  return source;
+}
+
+TOutputFormat OutputOf(const TVandrelSetup& Setup, const std::string& File) {
+  if (Setup.Output() == "csv") return ofCsv;
+  if (Setup.Output() == "json") return ofJson;
+  if (Setup.Output() != "table")
+    throw EReadError(File + ": Output '" + Setup.Output() + "' is not table, csv or json");
+  return ofTable;
+}
+
+// The components linked to the point, in the form's order: filters first,
+// then the analyses; collections run their members themselves.
+struct TLinkedComponents {
+  std::vector<std::unique_ptr<TRecordFilter>> Filters;
+  std::vector<std::pair<int64_t, int64_t>> Ratios;  // each filter's up and down factors
+  std::vector<TAnalysis*> Analyses;
+  std::vector<TAmpltAnalysis*> Spectra;
+  std::vector<TSValueAnalysis*> Values;
+};
+
+TLinkedComponents LinkedComponents(TVandrelSetup& Setup, const std::string& Text,
+                                   const std::string& File) {
+  TMeasuringPoint* point = Setup.Point();
+  TLinkedComponents l;
+  for (int i = 0; i < Setup.ComponentCount(); ++i) {
+    TComponent* c = Setup.Components(i);
+    if (auto* f = dynamic_cast<TFIRFilterAnalysis*>(c)) {
+      if (f->MPoint() == point) {
+        const TFilterOptions o = FilterOptionsOf(*f, StoredBand(Text, f->Name()));
+        l.Filters.push_back(std::make_unique<TRecordFilter>(o, *point, "run"));
+        l.Ratios.emplace_back(std::max(1, o.Up), std::max(1, o.Down));
+      }
+    } else if (auto* an = dynamic_cast<TAnalysis*>(c)) {
+      l.Analyses.push_back(an);
+      if (auto* s = dynamic_cast<TAmpltAnalysis*>(c); s && s->MPoint() == point)
+        l.Spectra.push_back(s);
+      if (auto* v = dynamic_cast<TSValueAnalysis*>(c)) l.Values.push_back(v);
+    }
+  }
+  if (!l.Spectra.empty() && dynamic_cast<TSpectrumPoint*>(point) == nullptr)
+    throw EReadError(File + ": a spectrum analysis needs a TSpectrumPoint");
+  return l;
+}
+
+// The plot of the first spectrum's records, titled by its settings.
+TPlot SpectrumPlot(const TSpectrumSettings& S, const std::string& Source) {
+  TPlot plot;
+  plot.Title = (S.PhaseFirst ? "Phase spectrum of " : "Spectrum of ") + Source;
+  plot.Subtitle = "window " + S.Window + ", " + S.Quantity + " level" +
+                  (S.DbReference.empty() ? "" : " in dB re " + S.DbReference) +
+                  "; 0 Hz: the mean of the record" +
+                  (S.PhaseFirst ? std::string("; ") + kPlottedPhasesNote : "");
+  plot.XLabel = "frequency (Hz)";
+  plot.Markers = S.PhaseFirst;  // a dot on each line whose phase is shown
+  plot.YLabel =
+      S.PhaseFirst ? "phase (degrees, " + std::string(S.FourQuadrant ? "four-quadrant, -180 to 180)"
+                                                                     : "arctan(im/re), -90 to 90)")
+                   : "level (" + S.LevelUnit + ")";
+  return plot;
+}
+
+TPlotSeries RecordSeries(const TSpectrumRecord& R, const TSpectrumSettings& S, int K) {
+  TPlotSeries series;
+  series.Label = "record " + std::to_string(K) + (R.Faulty ? " (fault)" : "");
+  const std::vector<double> y = S.PhaseFirst ? PlottedPhases(R, S.Decibel)
+                                             : std::vector<double>(R.Level.begin(), R.Level.end());
+  for (size_t j = 0; j < y.size(); ++j) {
+    series.X.push_back(j * R.LineSpacing);
+    series.Y.push_back(y[j]);
+  }
+  return series;
+}
+
+// The alarm's grade of the indicator for record K, printed in a table;
+// whether it is red.
+bool GradeRecord(TVandrelSetup& Setup, TOutputFormat Output, int K) {
+  TAlarm& alarm = *Setup.Alarm();
+  alarm.SetValue(Setup.Indicator()->Value());
+  alarm.CalcAlarms();
+  const std::string level = EnumOptionName(AlarmLevelNames()[alarm.AlarmLevel()]);
+  if (Output == ofTable)
+    std::printf("# record %d: %s %g is %s\n", K, Setup.Indicator()->Name().c_str(),
+                Setup.Indicator()->Value(), level.c_str());
+  return alarm.AlarmLevel() == alRed;
+}
+
 int RunSetup(const std::vector<std::string>& Args) {
   int32_t maxSamples = 0;
   const std::string file = ParseSetupArgs(Args, &maxSamples);
@@ -192,44 +299,11 @@ int RunSetup(const std::vector<std::string>& Args) {
 
   TMeasuringPoint* point = setup.Point();
   if (point == nullptr) throw EReadError(file + ": the setup names no Point to play into");
-  if (setup.Recording().empty()) throw EReadError(file + ": the setup names no Recording");
-  std::filesystem::path recording = setup.Recording();
-  if (recording.is_relative())
-    recording = std::filesystem::absolute(file).parent_path() / recording;
-  const std::string source = recording.lexically_normal().string();
-  RecordingFormat(source);  // a missing file or another extension stops the run here
-  TOutputFormat output = ofTable;
-  if (setup.Output() == "csv")
-    output = ofCsv;
-  else if (setup.Output() == "json")
-    output = ofJson;
-  else if (setup.Output() != "table")
-    throw EReadError(file + ": Output '" + setup.Output() + "' is not table, csv or json");
-
-  // The components linked to the point, in the form's order: filters first,
-  // then the analyses; collections run their members themselves.
-  std::vector<std::unique_ptr<TRecordFilter>> filters;
-  std::vector<std::pair<int64_t, int64_t>> ratios;  // each filter's up and down factors
-  std::vector<TAnalysis*> analyses;
-  std::vector<TAmpltAnalysis*> spectra;
-  std::vector<TSValueAnalysis*> values;
-  for (int i = 0; i < setup.ComponentCount(); ++i) {
-    TComponent* c = setup.Components(i);
-    if (auto* f = dynamic_cast<TFIRFilterAnalysis*>(c)) {
-      if (f->MPoint() == point) {
-        const TFilterOptions o = FilterOptionsOf(*f, StoredBand(text, f->Name()));
-        filters.push_back(std::make_unique<TRecordFilter>(o, *point, "run"));
-        ratios.emplace_back(std::max(1, o.Up), std::max(1, o.Down));
-      }
-    } else if (auto* an = dynamic_cast<TAnalysis*>(c)) {
-      analyses.push_back(an);
-      if (auto* s = dynamic_cast<TAmpltAnalysis*>(c); s && s->MPoint() == point)
-        spectra.push_back(s);
-      if (auto* v = dynamic_cast<TSValueAnalysis*>(c)) values.push_back(v);
-    }
-  }
-  if (!spectra.empty() && dynamic_cast<TSpectrumPoint*>(point) == nullptr)
-    throw EReadError(file + ": a spectrum analysis needs a TSpectrumPoint");
+  const std::string source = RecordingOf(setup, file);
+  const TOutputFormat output = OutputOf(setup, file);
+  TLinkedComponents linked = LinkedComponents(setup, text, file);
+  const auto& filters = linked.Filters;
+  const auto& spectra = linked.Spectra;
 
   TRecordSession session(source, "run", *point, maxSamples);
   const int first = std::max(1, setup.FirstRecord());
@@ -249,21 +323,7 @@ int RunSetup(const std::vector<std::string>& Args) {
     // Shown as `vandrel spectrum` shows it: line 0 the mean, dB by the host.
     ShowWith(*s);
   }
-  TPlot plot;
-  if (!spectra.empty()) {
-    const TSpectrumSettings& s = settings[0];
-    plot.Title = (s.PhaseFirst ? "Phase spectrum of " : "Spectrum of ") + source;
-    plot.Subtitle = "window " + s.Window + ", " + s.Quantity + " level" +
-                    (s.DbReference.empty() ? "" : " in dB re " + s.DbReference) +
-                    "; 0 Hz: the mean of the record" +
-                    (s.PhaseFirst ? std::string("; ") + kPlottedPhasesNote : "");
-    plot.XLabel = "frequency (Hz)";
-    plot.Markers = s.PhaseFirst;  // a dot on each line whose phase is shown
-    plot.YLabel = s.PhaseFirst ? "phase (degrees, " +
-                                     std::string(s.FourQuadrant ? "four-quadrant, -180 to 180)"
-                                                                : "arctan(im/re), -90 to 90)")
-                               : "level (" + s.LevelUnit + ")";
-  }
+  TPlot plot = spectra.empty() ? TPlot() : SpectrumPlot(settings[0], source);
   int failed = 0, red = 0;
   // The filters run on from record to record: the records before the first
   // shown pass through them first, as `vandrel spectrum --record K` does.
@@ -287,12 +347,12 @@ int RunSetup(const std::vector<std::string>& Args) {
     if (fault.empty())
       for (size_t i = 0; i < filters.size(); ++i) {
         filters[i]->Process();
-        samples = samples / ratios[i].second * ratios[i].first;
+        samples = samples / linked.Ratios[i].second * linked.Ratios[i].first;
       }
     if (k < first) continue;
     if (fault.empty()) {
       for (TAmpltAnalysis* s : spectra) s->SetRecordLength(static_cast<int32_t>(samples));
-      for (TAnalysis* an : analyses) an->AnalyzeData();
+      for (TAnalysis* an : linked.Analyses) an->AnalyzeData();
     }
     for (size_t i = 0; i < spectra.size(); ++i) {
       TSpectrumRecord r = RecordFacts(*spectra[i]->MPoint(), k, static_cast<int32_t>(samples),
@@ -307,36 +367,16 @@ int RunSetup(const std::vector<std::string>& Args) {
         ++failed;
       }
       writers[i]->Write(r);
-      if (i == 0 && !setup.Plot().empty()) {
-        TPlotSeries series;
-        series.Label = "record " + std::to_string(k) + (r.Faulty ? " (fault)" : "");
-        const std::vector<double> y = settings[0].PhaseFirst
-                                          ? PlottedPhases(r, settings[0].Decibel)
-                                          : std::vector<double>(r.Level.begin(), r.Level.end());
-        for (size_t j = 0; j < y.size(); ++j) {
-          series.X.push_back(j * r.LineSpacing);
-          series.Y.push_back(y[j]);
-        }
-        plot.Series.push_back(std::move(series));
-      }
+      if (i == 0 && !setup.Plot().empty()) plot.Series.push_back(RecordSeries(r, settings[0], k));
     }
     if (!fault.empty()) continue;
-    if (!values.empty() && output == ofTable) {
+    if (!linked.Values.empty() && output == ofTable) {
       std::printf("# record %d:", k);
-      for (TSValueAnalysis* v : values) std::printf(" %s %g", v->Name().c_str(), v->Value());
+      for (TSValueAnalysis* v : linked.Values) std::printf(" %s %g", v->Name().c_str(), v->Value());
       std::printf("\n");
     }
-    if (setup.Indicator() != nullptr && setup.Alarm() != nullptr) {
-      TAlarm& alarm = *setup.Alarm();
-      alarm.SetValue(setup.Indicator()->Value());
-      alarm.CalcAlarms();
-      std::string level = AlarmLevelNames()[alarm.AlarmLevel()].substr(2);
-      level[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(level[0])));
-      if (output == ofTable)
-        std::printf("# record %d: %s %g is %s\n", k, setup.Indicator()->Name().c_str(),
-                    setup.Indicator()->Value(), level.c_str());
-      red += alarm.AlarmLevel() == alRed;
-    }
+    if (setup.Indicator() != nullptr && setup.Alarm() != nullptr)
+      red += GradeRecord(setup, output, k);
   }
   session.BreakProgress();
   for (auto& w : writers) w->Finish();

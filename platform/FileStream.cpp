@@ -7,14 +7,6 @@
 
 namespace vandrel {
 
-namespace {
-
-std::string Reason(int Code) {
-  return Code != 0 ? std::string(std::strerror(Code)) : "unknown error";
-}
-
-}  // namespace
-
 TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : FFileName(FileName) {
   const char* how = "rb";
   if (Mode == fmCreate)

@@ -201,12 +201,21 @@ std::unique_ptr<float[]> AllocZeroedFloats(size_t Count) {
   }
 }
 
-std::string FileErrorText(std::string_view Verb, const std::string& FileName, int Code) {
+std::string Reason(int Code) {
+  return Code != 0 ? std::string(std::strerror(Code)) : "unknown error";
+}
+
+std::string FileErrorText(std::string_view Verb, const std::string& FileName,
+                          std::string_view Why) {
   std::string text = "Cannot ";
   text.append(Verb);
   text += " file \"" + FileName + "\". ";
-  text += Code != 0 ? std::strerror(Code) : "unknown error";
+  text.append(Why);
   return text;
+}
+
+std::string FileErrorText(std::string_view Verb, const std::string& FileName, int Code) {
+  return FileErrorText(Verb, FileName, Reason(Code));
 }
 
 bool SameText(std::string_view A, std::string_view B) {

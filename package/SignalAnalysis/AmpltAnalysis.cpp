@@ -13,12 +13,6 @@ namespace vandrel {
 
 namespace {
 
-// Storage that an analysis run allocates and releases; a failed allocation
-// surfaces as EOutOfMemory before anything of the point has been touched.
-std::unique_ptr<float[]> WorkBuffer(size_t count) {
-  return AllocFloats(count);
-}
-
 using dsp_detail::IsPowerOfTwo;
 
 // Whether WindowScale's factor is the reciprocal of the window's mean weight,
@@ -32,7 +26,7 @@ bool CorrectsByMeanWeight(TTimeWindow Window) {
 // them (rounded to singles).
 double WindowWeightSum(TTimeWindow Window, int32_t N) {
   if (Window < wtHanning || Window > wtExponent) return N;
-  auto ones = WorkBuffer(static_cast<size_t>(N));
+  auto ones = AllocFloats(static_cast<size_t>(N));
   std::fill(ones.get(), ones.get() + N, 1.0f);
   WindowSignal(Window, N, ones.get());
   double sum = 0;
@@ -211,7 +205,7 @@ void TAmpltAnalysis::AnalyzeData() {
   // The record's own samples; the rest of the buffer is padding.
   const int32_t own = FRecordLength > 0 ? std::min(FRecordLength, n) : n;
   const float mean = MeanValue(own, samples);
-  auto work = WorkBuffer(static_cast<size_t>(n) + 5);
+  auto work = AllocFloats(static_cast<size_t>(n) + 5);
   float* buffer = work.get();
   CopyDataAll(own, samples, buffer);
   if (own < n) SetToZero(n - own, buffer + own);
@@ -259,8 +253,8 @@ void TAmpltAnalysis::AnalyzeData() {
     correct(amplt);
     replace(amplt, phase);
   } else {
-    auto newAmplt = WorkBuffer(static_cast<size_t>(lines) + 1);
-    auto newPhase = WorkBuffer(static_cast<size_t>(lines) + 1);
+    auto newAmplt = AllocFloats(static_cast<size_t>(lines) + 1);
+    auto newPhase = AllocFloats(static_cast<size_t>(lines) + 1);
     float* a = newAmplt.get();
     float* p = newPhase.get();
     ArrangeFour1Data(lines, buffer, a, p);

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <exception>
 #include <limits>
-#include <vector>
 
 #include "vandrel/Dsp.h"
+#include "vandrel/platform/Exceptions.h"
+#include "vandrel/platform/SysUtils.h"
 
 namespace vandrel {
 
@@ -275,12 +276,12 @@ TFIRFilterAnalysis::TDesignResult TFIRFilterAnalysis::Design() {
       n = FIRSize(f3, f4, fN, FRipple);
     n = std::clamp(n, int32_t{1}, kMaxFilterLength);
 
-    std::vector<float> taps(static_cast<size_t>(n));
-    FIRImpuls(n, f1, f2, f3, f4, fN, FRipple, taps.data(), static_cast<int>(type));
+    const std::unique_ptr<float[]> taps = AllocFloats(static_cast<size_t>(n));
+    FIRImpuls(n, f1, f2, f3, f4, fN, FRipple, taps.get(), static_cast<int>(type));
     // Interpolation puts Up - 1 zeros between the samples; taps Up times as
     // large bring the signal back to its level.
     if (FUpSample > 1)
-      for (float& h : taps) h = ToSingle(static_cast<double>(h) * FUpSample);
+      for (int32_t i = 0; i < n; ++i) taps[i] = ToSingle(static_cast<double>(taps[i]) * FUpSample);
 
     const double outLength = RoundHalfEven(static_cast<double>(length) * FUpSample / FDownSample);
     if (!(outLength <= std::numeric_limits<int32_t>::max())) return drFailed;
@@ -298,7 +299,7 @@ TFIRFilterAnalysis::TDesignResult TFIRFilterAnalysis::Design() {
     // Commit: nothing below can fail.
     if (newTaps) FTaps = std::move(newTaps);
     if (newOutput) FOutput = std::move(newOutput);
-    std::copy(taps.begin(), taps.end(), FTaps->Data());
+    std::copy(taps.get(), taps.get() + n, FTaps->Data());
     FCenterFrequency = cf;
     FBandwidth = bw;
     FTransitionBW1 = tb1;
@@ -306,6 +307,8 @@ TFIRFilterAnalysis::TDesignResult TFIRFilterAnalysis::Design() {
     FFilterType = type;
     FFilterLength = n;
     return drDone;
+  } catch (const EOutOfMemory&) {
+    throw;  // a failed allocation is not a design the settings refuse
   } catch (const std::exception&) {
     return drFailed;
   }

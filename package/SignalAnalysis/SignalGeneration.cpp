@@ -232,6 +232,8 @@ void TSignalGeneration::ProcessData() {
     Generate(samples, n, FMPoint->SampleTime());
     FParameterError = false;
     FDirty = false;
+  } catch (const EOutOfMemory&) {
+    throw;  // a failed allocation is not a parameter error
   } catch (...) {
     FParameterError = true;
     FDirty = true;

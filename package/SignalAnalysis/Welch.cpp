@@ -118,6 +118,60 @@ void TWelchAnalysis::SetAccumulate(bool Value) {
   Changed();
 }
 
+namespace {
+
+// One-sided mean square per line of the one-based transform B of a segment
+// of 2 Half samples, times Norm: a sinusoid on line k reads A^2 / 2.
+void Periodogram(const float* B, int32_t Half, double Norm, double* P) {
+  P[0] = static_cast<double>(B[1]) * B[1] * Norm;
+  P[Half] = static_cast<double>(B[2]) * B[2] * Norm;
+  for (int32_t k = 1; k < Half; ++k) {
+    const double re = B[2 * k + 1], im = B[2 * k + 2];
+    P[k] = 2 * (re * re + im * im) * Norm;
+  }
+}
+
+// Takes the line P of the segment after Count others into the average A.
+void Average(TWelchAveraging Mode, int32_t Decay, uint32_t Count, double P, double& A) {
+  if (Count == 0) {
+    A = P;
+    return;
+  }
+  switch (Mode) {
+    case waMean:
+      A += (P - A) / (Count + 1.0);
+      break;
+    case waExponential:
+      A += (P - A) / Decay;
+      break;
+    // Written so that a NaN line takes over and stays visible.
+    case waPeakHold:
+      if (!(P <= A)) A = P;
+      break;
+    case waMinHold:
+      if (!(P >= A)) A = P;
+      break;
+  }
+}
+
+// A line's mean square MS as the scaling shows it. Real: the line at 0 Hz or
+// at half the sampling rate.
+double Scaled(TWelchScaling Scaling, double MS, bool Real, double Density) {
+  switch (Scaling) {
+    case wsAmplitude:
+      return std::sqrt(Real ? MS : 2 * MS);
+    case wsRMS:
+      return std::sqrt(MS);
+    case wsPower:
+      return Real ? MS : 2 * MS;
+    case wsDensity:
+      return MS * Density;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int32_t TWelchAnalysis::SegmentStep() const {
   const auto shared = static_cast<int32_t>(std::lround(FSegmentLength * (FOverlap / 100.0)));
   return std::max(1, FSegmentLength - shared);
@@ -167,37 +221,9 @@ void TWelchAnalysis::AnalyzeData() {
     }
     for (int32_t i = 0; i < seg; ++i) data[i] *= w[i];
     FFTReal(b, half, 1);
-    // One-sided mean square per line: a sinusoid on line k reads A^2 / 2.
-    const double norm = 1.0 / (s1 * s1);
-    periodogram[0] = static_cast<double>(b[1]) * b[1] * norm;
-    periodogram[half] = static_cast<double>(b[2]) * b[2] * norm;
-    for (int32_t k = 1; k < half; ++k) {
-      const double re = b[2 * k + 1], im = b[2 * k + 2];
-      periodogram[k] = 2 * (re * re + im * im) * norm;
-    }
-    for (int32_t k = 0; k < lines; ++k) {
-      const double p = periodogram[k];
-      double& a = average[k];
-      if (count == 0) {
-        a = p;
-        continue;
-      }
-      switch (FAveraging) {
-        case waMean:
-          a += (p - a) / (count + 1.0);
-          break;
-        case waExponential:
-          a += (p - a) / FExponentialDecay;
-          break;
-        // Written so that a NaN line takes over and stays visible.
-        case waPeakHold:
-          if (!(p <= a)) a = p;
-          break;
-        case waMinHold:
-          if (!(p >= a)) a = p;
-          break;
-      }
-    }
+    Periodogram(b, half, 1.0 / (s1 * s1), periodogram.data());
+    for (int32_t k = 0; k < lines; ++k)
+      Average(FAveraging, FExponentialDecay, count, periodogram[k], average[k]);
     ++count;
   }
 
@@ -212,23 +238,7 @@ void TWelchAnalysis::AnalyzeData() {
     // The lines at 0 Hz and at half the sampling rate hold a real term alone:
     // a constant, or a cosine sampled at its peaks, of amplitude A has mean
     // square A^2 there, not A^2 / 2.
-    const bool real = k == 0 || k == half;
-    double v = 0;
-    switch (FScaling) {
-      case wsAmplitude:
-        v = std::sqrt(real ? ms : 2 * ms);
-        break;
-      case wsRMS:
-        v = std::sqrt(ms);
-        break;
-      case wsPower:
-        v = real ? ms : 2 * ms;
-        break;
-      case wsDensity:
-        v = ms * density;
-        break;
-    }
-    out[k] = static_cast<float>(v);
+    out[k] = static_cast<float>(Scaled(FScaling, ms, k == 0 || k == half, density));
     phase[k] = 0;
   }
   FResult->SetMinX(0);

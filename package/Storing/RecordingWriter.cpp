@@ -29,10 +29,6 @@ constexpr size_t kBufferSize = size_t{1} << 16;
 // an exponent.
 constexpr size_t kValueRoom = 32;
 
-std::string Reason(int Code) {
-  return Code != 0 ? std::string(std::strerror(Code)) : "unknown error";
-}
-
 std::string Quoted(const std::string& FileName) {
   return "\"" + FileName + "\"";
 }
@@ -92,8 +88,7 @@ TRecordingWriter::TRecordingWriter(const std::string& FileName) : FFileName(File
     code = errno;
     if (FFile == nullptr && code != EEXIST) break;
   }
-  if (FFile == nullptr)
-    throw EInOutError("Cannot create file " + Quoted(FileName) + ". " + Reason(code), code);
+  if (FFile == nullptr) throw EInOutError(FileErrorText("create", FileName, code), code);
   // The writer buffers whole blocks itself.
   std::setvbuf(FFile, nullptr, _IONBF, 0);
   FBuffer.resize(kBufferSize);
@@ -125,7 +120,7 @@ void TRecordingWriter::Flush() {
   errno = 0;
   if (std::fwrite(FBuffer.data(), 1, FUsed, FFile) != FUsed) {
     const int code = errno;
-    Fail("Cannot write file " + Quoted(FFileName) + ". " + Reason(code), code);
+    Fail(FileErrorText("write", FFileName, code), code);
   }
   FUsed = 0;
 }
@@ -196,7 +191,7 @@ void TRecordingWriter::WriteRecord(const float* Samples, int32_t Count, float Sa
         errno = 0;
         if (std::fwrite(Samples, 1, bytes, FFile) != bytes) {
           const int code = errno;
-          Fail("Cannot write file " + Quoted(FFileName) + ". " + Reason(code), code);
+          Fail(FileErrorText("write", FFileName, code), code);
         }
       } else {
         Put(Samples, 4 * static_cast<size_t>(Count));
@@ -251,7 +246,7 @@ void TRecordingWriter::Close() {
         static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
     if (std::fseek(FFile, 0, SEEK_SET) != 0 || std::fwrite(count, 1, 4, FFile) != 4) {
       const int code = errno;
-      Fail("Cannot write file " + Quoted(FFileName) + ". " + Reason(code), code);
+      Fail(FileErrorText("write", FFileName, code), code);
     }
   }
   errno = 0;
@@ -260,13 +255,13 @@ void TRecordingWriter::Close() {
   if (closed != 0) {
     const int code = errno;
     std::remove(FTempName.c_str());
-    throw EInOutError("Cannot write file " + Quoted(FFileName) + ". " + Reason(code), code);
+    throw EInOutError(FileErrorText("write", FFileName, code), code);
   }
   errno = 0;
   if (std::rename(FTempName.c_str(), FFileName.c_str()) != 0) {
     const int code = errno;
     std::remove(FTempName.c_str());
-    throw EInOutError("Cannot save file " + Quoted(FFileName) + ". " + Reason(code), code);
+    throw EInOutError(FileErrorText("save", FFileName, code), code);
   }
   FClosed = true;
 }

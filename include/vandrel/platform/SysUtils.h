@@ -55,9 +55,16 @@ VANDREL_API double StrToFloat(const std::string& S);
 VANDREL_API std::unique_ptr<float[]> AllocFloats(size_t Count);
 VANDREL_API std::unique_ptr<float[]> AllocZeroedFloats(size_t Count);
 
+// Why a file operation failed: the system's text for the error number Code
+// ("No such file or directory", "Permission denied", "Is a directory"), or
+// "unknown error" for 0.
+VANDREL_API std::string Reason(int Code);
+
 // The one wording of a failed file operation: Cannot <Verb> file "<FileName>".
-// followed by the system's text for the error number Code ("unknown error"
-// for 0). Verb: "open", "create", "read", "write", ...
+// followed by Why, by default Reason(Code). Verb: "open", "create", "read",
+// "write", ...
 VANDREL_API std::string FileErrorText(std::string_view Verb, const std::string& FileName, int Code);
+VANDREL_API std::string FileErrorText(std::string_view Verb, const std::string& FileName,
+                                      std::string_view Why);
 
 }  // namespace vandrel

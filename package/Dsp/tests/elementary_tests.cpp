@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -211,43 +210,6 @@ TEST(ElementaryTest, DecimalLogarithmWithinOneUlp) {
       K().logarithms10, Log10L, w);
   EXPECT_LT(w.err, 1.0) << "log10 at " << w.arg;
   RecordProperty("log10_max_ulp", std::to_string(w.err));
-}
-
-// How often our functions, rounded to 32 bits as the routines store them,
-// differ from the C library's: a measurement, reported, not a bound.
-TEST(ElementaryTest, SingleResultsAgainstTheCLibrary) {
-  std::mt19937_64 gen(5);
-  std::uniform_real_distribution<double> window(kWindowRate, 0.0);
-  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-  constexpr int64_t kCount = 4'000'000;
-  std::vector<double> x(kCount), y(kCount);
-  for (auto& v : x) v = window(gen);
-  K().exponentials(kCount, x.data(), y.data());
-  int64_t expDiffer = 0, expDoubleDiffer = 0;
-  for (int64_t i = 0; i < kCount; ++i) {
-    const double c = std::exp(x[i]);
-    expDoubleDiffer += y[i] != c;
-    expDiffer += static_cast<float>(y[i]) != static_cast<float>(c);
-  }
-  // SpectrumToDB's level of a float line over a float reference.
-  for (auto& v : x) v = static_cast<double>(unit(gen)) / 0.75f;
-  K().logarithms10(kCount, x.data(), y.data());
-  int64_t logDiffer = 0, logDoubleDiffer = 0;
-  for (int64_t i = 0; i < kCount; ++i) {
-    const double c = std::log10(x[i]);
-    logDoubleDiffer += y[i] != c;
-    const float ours = static_cast<float>(20.0 * static_cast<double>(static_cast<float>(y[i])));
-    const float theirs = static_cast<float>(20.0 * static_cast<double>(static_cast<float>(c)));
-    logDiffer += ours != theirs;
-  }
-  auto rate = [](int64_t k) { return std::to_string(k) + "/" + std::to_string(kCount); };
-  RecordProperty("exp_double_differs", rate(expDoubleDiffer));
-  RecordProperty("exp_float_differs", rate(expDiffer));
-  RecordProperty("log10_double_differs", rate(logDoubleDiffer));
-  RecordProperty("db_level_differs", rate(logDiffer));
-  std::printf("vs C library over %lld: exp double %s float %s; log10 double %s dB level %s\n",
-              static_cast<long long>(kCount), rate(expDoubleDiffer).c_str(),
-              rate(expDiffer).c_str(), rate(logDoubleDiffer).c_str(), rate(logDiffer).c_str());
 }
 
 TEST(ElementaryTest, ExponentialAndLogarithmSpecialArguments) {
