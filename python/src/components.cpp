@@ -544,12 +544,10 @@ void RegisterFormClasses() {
   (void)done;
 }
 
-}  // namespace
+using namespace pybind11::literals;
 
-void BindComponents(py::module_& m) {
-  using namespace pybind11::literals;
-
-  // --- Component -----------------------------------------------------------
+// The base class Component and every class of the registry, made from its table.
+void BindComponentBase(py::module_& m) {
   py::class_<PyComponent, std::shared_ptr<PyComponent>> comp(m, "Component", R"doc(
 A component of the package. Created without an owner it belongs to its Python
 object; with an owner (owner=...) the owner destroys it, and the Python object
@@ -691,8 +689,10 @@ collection went) raises ReferenceError when used.)doc");
             "last computed (run that first), integrated Integration times."},
            {&TStorings::StaticClassInfo(), "The base of the file readers."}})
     PyClassOf(m, *info).attr("__doc__") = doc;
+}
 
-  // --- Measuring points ------------------------------------------------------
+// Methods of the measuring points that the table cannot describe.
+void BindMeasuringPoints(py::module_& m) {
   auto mp = Class(
       m, TMeasuringPoint::StaticClassInfo(),
       "One sensor channel: a time signal of Length samples over SampleTime (the whole span).");
@@ -758,8 +758,10 @@ collection went) raises ReferenceError when used.)doc");
 
   auto tp = Class(m, TTimePoint::StaticClassInfo(),
                   "A measuring point with a time signal only; Length is kept as given.");
+}
 
-  // --- Analyses ---------------------------------------------------------------
+// Methods and results of the analyses, filters, generators and alarms.
+void BindAnalyses(py::module_& m) {
   auto an = Class(m, TAnalysis::StaticClassInfo(),
                   "The base of the analyses: AnalyzeData runs one analysis of the current data.");
   an.def(
@@ -877,8 +879,10 @@ collection went) raises ReferenceError when used.)doc");
   auto al = Class(m, TAlarm::StaticClassInfo(),
                   "Grades Value against Warning and Alarm: CalcAlarms sets AlarmLevel.");
   al.def("CalcAlarms", [](const PyComponent& w) { Run([&] { Self<TAlarm>(w).CalcAlarms(); }); });
+}
 
-  // --- File readers ------------------------------------------------------------
+// The file readers and their list.
+void BindFileReaders(py::module_& m) {
   auto fs = Class(m, TFileStoring::StaticClassInfo(),
                   "Plays the records of a .dat, .sgl or .bin recording into its point (MPoint).");
   fs.def_property(
@@ -926,8 +930,10 @@ collection went) raises ReferenceError when used.)doc");
             Run([&] { Self<TFileStoringList>(w).ProcessRecord(k); });
           },
           "index"_a);
+}
 
-  // --- Collections ----------------------------------------------------------------
+// The collections of analyses, filters and generators.
+void BindCollections(py::module_& m) {
   auto fft = Class(m, TFFTList::StaticClassInfo(),
                    "Spectrum analyses configured and run as one; the list destroys its members.");
   ListMethods<TFFTList, TAmpltAnalysis, TSpectrumPoint>(fft, "AddAnalysis", &TFFTList::AddAnalysis)
@@ -1018,8 +1024,10 @@ collection went) raises ReferenceError when used.)doc");
                   "Time analyses configured and run as one; the list destroys its members.");
   ListMethods<TTimeList, TTimeAnalysis, TMeasuringPoint>(tl, "AddAnalysis",
                                                          &TTimeList::AddAnalysis);
+}
 
-  // --- Analyses of condition monitoring -------------------------------------------
+// The analyses of condition monitoring: Welch, envelope, severity, alarm monitor.
+void BindMonitoringAnalyses(py::module_& m) {
   auto we = Class(m, TWelchAnalysis::StaticClassInfo(),
                   "Welch's averaged spectrum of the point's signal over overlapping segments: "
                   "SegmentLength / 2 + 1 lines from 0 Hz to the Nyquist frequency.");
@@ -1087,8 +1095,10 @@ collection went) raises ReferenceError when used.)doc");
                              "Why the last evaluation could not be graded (sfNone when it could).")
       .def_property_readonly("Latched", Getter(&TAlarmMonitor::Latched))
       .def_property_readonly("Value", Getter(&TAlarmMonitor::Value), "The last value evaluated.");
+}
 
-  // --- Recordings and forms ------------------------------------------------------
+// Writing recordings, and reading and writing forms.
+void BindRecordingsAndForms(py::module_& m) {
   py::class_<TRecordingWriter>(m, "RecordingWriter", R"doc(
 Writes a '.sgl' or '.bin' recording record by record, in the layout the file
 readers play; the file appears under its name only on close() (also at the
@@ -1149,11 +1159,23 @@ end of a with block that raised nothing).)doc")
   py::list comps;
   comps.append("Component");
   for (const auto& [info, cls] : PyClasses())
-    if (!cls.is(comp)) comps.append(cls.attr("__name__"));
+    if (!cls.is(m.attr("Component"))) comps.append(cls.attr("__name__"));
   comps.attr("sort")();
   comps.append("RecordingWriter");
   comps.append("save_setup");
   m.attr("_components") = comps;
+}
+
+}  // namespace
+
+void BindComponents(py::module_& m) {
+  BindComponentBase(m);
+  BindMeasuringPoints(m);
+  BindAnalyses(m);
+  BindFileReaders(m);
+  BindCollections(m);
+  BindMonitoringAnalyses(m);
+  BindRecordingsAndForms(m);
 }
 
 }  // namespace vpy
