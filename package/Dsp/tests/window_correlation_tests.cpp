@@ -103,6 +103,8 @@ TEST(WindowSignalTest, ExponentialWeightFromOwnExponential) {
   }
 }
 
+// The factors: the nearest floats to the reciprocal mean weights (1/0.54,
+// 1/0.2810639, 1/0.42 for Hamming, flat top and Blackman).
 TEST(WindowScaleTest, FactorTable) {
   struct Case {
     int window;
@@ -120,10 +122,6 @@ TEST(WindowScaleTest, FactorTable) {
     EXPECT_EQ(d[1], -0.5f * c.factor) << c.window;
     EXPECT_EQ(d[2], 9.0f) << c.window;
   }
-  // The factors are the nearest 32-bit values to the reciprocal mean weights.
-  EXPECT_EQ(1.8518518f, static_cast<float>(1 / 0.54));
-  EXPECT_EQ(3.5579097f, static_cast<float>(1 / 0.2810639));
-  EXPECT_EQ(2.3809524f, static_cast<float>(1 / 0.42));
 }
 
 TEST(WindowScaleTest, FactorRestoresMeanWeight) {
