@@ -42,7 +42,9 @@ STUB
 
   run() {
     : >"$work/log"
-    FAIL_STEP="$1" STEP_LOG="$work/log" PATH="$work/stubs:$PATH" \
+    # The stubs see what the script sets, not what this test was run with
+    # (CI runs the suite once more under VANDREL_BUILD=generic).
+    env -u VANDREL_BUILD FAIL_STEP="$1" STEP_LOG="$work/log" PATH="$work/stubs:$PATH" \
       bash "$work/tree/.ci/run" >/dev/null 2>&1
   }
   # The whole run, with nothing failing: every step is called once.
