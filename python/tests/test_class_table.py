@@ -15,9 +15,9 @@ _TOOL = pathlib.Path(__file__).resolve().parent.parent / "tools" / "make_stubs.p
 
 
 def _make_stubs():
-    spec = importlib.util.spec_from_file_location("make_stubs", _TOOL)
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
+    found = importlib.util.spec_from_file_location("make_stubs", _TOOL)
+    mod = importlib.util.module_from_spec(found)
+    found.loader.exec_module(mod)
     return mod
 
 
