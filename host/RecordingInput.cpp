@@ -56,7 +56,6 @@ TMessageWatch::TMessageWatch(const std::string& Command) : FCommand(Command) {
         if (FBeforeMessage) FBeforeMessage();
         std::fprintf(stderr, "vandrel %s: %s\n", FCommand.c_str(), Msg.c_str());
         ++FCount;
-        if (Msg.find("more than MaxSamples") != std::string::npos) FRefused = true;
         return static_cast<int>(mrOk);
       });
 }
@@ -94,7 +93,7 @@ TRecordSession::TRecordSession(const std::string& File, const std::string& Comma
 }
 
 void TRecordSession::NoteRefusal() {
-  if (!FMessages.Refused() || FRefusalNoted) return;
+  if (FReader.RefusedRecords() == 0 || FRefusalNoted) return;
   FRefusalNoted = true;
   BreakProgress();
   std::fprintf(stderr,
@@ -118,7 +117,7 @@ bool TRecordSession::PlayOne(int32_t K) {
   FReader.SetFileRecord(K);
   NoteRefusal();
   // A ".dat" record is refused for its count only when it is played.
-  if (FMessages.Refused()) FDamaged = true;
+  if (FReader.RefusedRecords() > 0) FDamaged = true;
   // A record that could not be put into the point leaves no count; one that
   // holds fewer values than its count is played zero-filled and flagged.
   const int32_t n = FReader.PlayedCount();

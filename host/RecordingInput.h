@@ -70,8 +70,6 @@ class TMessageWatch {
   TMessageWatch& operator=(const TMessageWatch&) = delete;
   int Count() const { return FCount; }
   const std::string& Command() const { return FCommand; }
-  // True once a record was refused for declaring more than MaxSamples.
-  bool Refused() const { return FRefused; }
   // Called before each message is written (to end a progress line).
   void SetBeforeMessage(std::function<void()> Value) { FBeforeMessage = std::move(Value); }
 
@@ -80,7 +78,6 @@ class TMessageWatch {
   std::function<void()> FBeforeMessage;
   TMessageDlgHandler FPrevious;
   int FCount = 0;
-  bool FRefused = false;
 };
 
 class TRecordSession {

@@ -97,6 +97,9 @@ class VANDREL_API TFileStoring : public TStorings {
   // MaxSamples (M)!" is shown and nothing is allocated for the record.
   int32_t MaxSamples() const { return FMaxSamples; }
   void SetMaxSamples(int32_t Value) { FMaxSamples = Value; }
+  // How many records this reader refused for MaxSamples, at loads and
+  // plays together, since it was made.
+  int32_t RefusedRecords() const { return FRefusedRecords; }
   // The point that receives the records; not owned. The link is dropped
   // when the point is destroyed, and playing without a point does nothing.
   TMeasuringPoint* MPoint() const { return FMPoint; }
@@ -162,9 +165,9 @@ class VANDREL_API TFileStoring : public TStorings {
   // the point now holds the returned Length. Raises when the record cannot
   // be played.
   float* StartRecord(int32_t Count, float SampleTime, int32_t& Length);
-  // True, after showing the message, when record Record's Count exceeds
-  // MaxSamples().
-  bool RefuseCount(int32_t Record, double Count) const;
+  // True, after showing the message and counting the refusal, when record
+  // Record's Count exceeds MaxSamples().
+  bool RefuseCount(int32_t Record, double Count);
 
   std::array<TRecordSlot, MaxBlockRecords + 1> FRecords;  // slot 0 unused
   std::array<std::string, MaxLineRecords + 1> FLines;     // entry 0 unused
@@ -176,6 +179,7 @@ class VANDREL_API TFileStoring : public TStorings {
   int32_t FPlayedCount = 0;
   float FPlayedSpan = 0;
   int32_t FMaxSamples = 0;
+  int32_t FRefusedRecords = 0;
   bool FInputError = false;
   bool FActive = true;
 };

@@ -95,8 +95,9 @@ float* TFileStoring::StartRecord(int32_t Count, float SampleTime, int32_t& Lengt
   return data;
 }
 
-bool TFileStoring::RefuseCount(int32_t Record, double Count) const {
+bool TFileStoring::RefuseCount(int32_t Record, double Count) {
   if (FMaxSamples <= 0 || !(Count > FMaxSamples)) return false;
+  ++FRefusedRecords;
   MessageDlg(detail::TooManySamples(Record, Count, FMaxSamples), mtInformation, mbOKOnly, 0);
   return true;
 }

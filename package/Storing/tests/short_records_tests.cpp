@@ -184,7 +184,8 @@ TEST_F(ShortRecordsTest, MaxSamplesRefusesALargerCountWithAMessage) {
         FMessages.Messages(),
         std::vector<std::string>{"Record 1 declares 1000 samples, more than MaxSamples (10)!"});
     EXPECT_EQ(reader.PlayedCount(), 0);
-    EXPECT_EQ(point.Length(), 1024);  // untouched
+    EXPECT_EQ(point.Length(), 1024);        // untouched
+    EXPECT_EQ(reader.RefusedRecords(), 2);  // once at the first load or play, once here
   }
 }
 
