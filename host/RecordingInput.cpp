@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -32,8 +31,7 @@ void CheckInputFile(const std::string& File) {
 }
 
 std::string RecordingExtension(const std::string& File) {
-  std::string ext = std::filesystem::path(File).extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = LowerCase(std::filesystem::path(File).extension().string());
   if (ext != ".sgl" && ext != ".bin" && ext != ".dat")
     throw EUsageError("unsupported file type '" + ext + "' (accepted: .sgl, .bin, .dat)");
   return ext;

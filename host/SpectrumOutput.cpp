@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "OptionValues.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis/SpectrumFacts.h"
 
@@ -86,20 +87,15 @@ std::string PhaseConvention(const TSpectrumSettings& Settings) {
 
 TSpectrumSettings SettingsOf(const TAmpltAnalysis& a, const std::string& Unit,
                              const std::string& Source) {
-  auto name = [](const std::string& EnumName) {
-    std::string s = EnumName.size() > 2 ? EnumName.substr(2) : EnumName;
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-  };
   TSpectrumSettings s;
   s.Source = Source;
-  s.Window = name(TimeWindowNames()[a.Window()]);
+  s.Window = EnumOptionName(TimeWindowNames()[a.Window()]);
   s.WindowCode = a.Window();
   const TSpectrumType type = a.SpectrumType();
   s.Quantity = type == atRMS ? "rms" : type == atPower ? "power" : "peak";
   s.Scale = a.ScaleFactor();
   s.Unit = Unit;
-  s.Averaging = name(AveragingNames()[a.Averaging()]);
+  s.Averaging = EnumOptionName(AveragingNames()[a.Averaging()]);
   s.PhaseFirst = type == atPhase;
   s.FourQuadrant = a.FourQuadrantPhase();
   if (a.Logarithmic()) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Command.h"
+#include "OptionValues.h"
 #include "vandrel/platform/Exceptions.h"
 #include "vandrel/platform/SysUtils.h"
 
@@ -298,8 +299,7 @@ void WriteWholeFile(const std::string& File, const std::string& Text) {
 }  // namespace
 
 void CheckPlotName(const std::string& File) {
-  std::string tail = File.size() >= 4 ? File.substr(File.size() - 4) : File;
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string tail = LowerCase(File.size() >= 4 ? File.substr(File.size() - 4) : File);
   const size_t slash = File.find_last_of('/');
   const std::string base = slash == std::string::npos ? File : File.substr(slash + 1);
   if (tail != ".svg" || base.size() <= 4)
