@@ -63,7 +63,7 @@ namespace {
 
 // A line longer than this is not a CSV row anybody exported.
 constexpr size_t kMaxLine = size_t{16} << 20;
-constexpr size_t kChunk = size_t{1} << 20;
+constexpr size_t kChunk = size_t{1} << 16;
 constexpr size_t kMaxColumns = 65536;
 // Rows looked at, after the first, to choose the separator.
 constexpr size_t kProbeRows = 4;
