@@ -153,6 +153,8 @@ bool IsBlank(std::string_view Line) {
 }
 
 std::string_view Trim(std::string_view S) {
+  if (S.empty() || (S.front() != ' ' && S.front() != '\t' && S.back() != ' ' && S.back() != '\t'))
+    return S;
   const size_t first = S.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   return S.substr(first, S.find_last_not_of(" \t") - first + 1);
@@ -458,6 +460,37 @@ double Roundest(double Rate, double Tolerance) {
   return Rate;
 }
 
+// A channel's values, in blocks that are added as rows come, so that a
+// growing table is never copied.
+class TColumn {
+ public:
+  static constexpr size_t kBlock = 32768;
+
+  void Push(double V) {
+    if (FSize % kBlock == 0) FBlocks.push_back(std::make_unique_for_overwrite<double[]>(kBlock));
+    FBlocks.back()[FSize % kBlock] = V;
+    ++FSize;
+  }
+  double operator[](size_t I) const { return FBlocks[I / kBlock][I % kBlock]; }
+  size_t Size() const { return FSize; }
+
+  template <typename T>
+  void CopyTo(size_t First, size_t Count, T* Out) const {
+    while (Count > 0) {
+      const double* block = FBlocks[First / kBlock].get() + First % kBlock;
+      const size_t n = std::min(Count, kBlock - First % kBlock);
+      for (size_t i = 0; i < n; ++i) Out[i] = static_cast<T>(block[i]);
+      Out += n;
+      First += n;
+      Count -= n;
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<double[]>> FBlocks;
+  size_t FSize = 0;
+};
+
 std::string SeparatorName(char Sep) {
   return Sep == '\t' ? std::string("tab") : "'" + std::string(1, Sep) + "'";
 }
@@ -470,15 +503,16 @@ class TCsvRecording : public TRecording {
 
  protected:
   void ReadSamples(int K, int64_t First, int64_t Count, float* Out) override {
-    const std::vector<double>& v = FValues[static_cast<size_t>(K)];
-    for (int64_t i = 0; i < Count; ++i)
-      Out[i] = static_cast<float>(v[static_cast<size_t>(First + i)]);
+    FValues[static_cast<size_t>(K)].CopyTo(static_cast<size_t>(First), static_cast<size_t>(Count),
+                                           Out);
   }
 
   void ReadAllValues(int K, std::vector<double>& Abscissa, std::vector<double>& Re,
                      std::vector<double>& Im) override {
     const TChannel& c = FChannels[static_cast<size_t>(K)];
-    Re = FValues[static_cast<size_t>(K)];
+    const TColumn& values = FValues[static_cast<size_t>(K)];
+    Re.resize(values.Size());
+    values.CopyTo(0, values.Size(), Re.data());
     Im.clear();
     Abscissa.resize(Re.size());
     for (size_t i = 0; i < Re.size(); ++i)
@@ -655,7 +689,7 @@ class TCsvRecording : public TRecording {
       double value;
       const TNumberError e = ParseNumber(field, comma, FMark, value);
       if (e != TNumberError::None) FailNumber(e, Number, c, field);
-      FValues[static_cast<size_t>(FColumnChannel[c])].push_back(value);
+      FValues[static_cast<size_t>(FColumnChannel[c])].Push(value);
     }
     if (FRows == 0) FFirstDataLine = Number;
     ++FRows;
@@ -667,7 +701,6 @@ class TCsvRecording : public TRecording {
       FDates = !LooksNumeric(Field, FSep != ',') && ParseStamp(Field, stamp);
     }
     double t;
-    double quantum;
     if (FDates) {
       TStamp stamp;
       if (!ParseStamp(Field, stamp))
@@ -681,17 +714,19 @@ class TCsvRecording : public TRecording {
       }
       t = static_cast<double>(stamp.Seconds - FFirstStamp.Seconds) +
           (stamp.Fraction - FFirstStamp.Fraction);
-      quantum = std::pow(10.0, -stamp.FractionDigits);
+      if (FRows == 0) FFirstQuantum = std::pow(10.0, -stamp.FractionDigits);
+      FLastFractionDigits = stamp.FractionDigits;
     } else {
       const TNumberError e = ParseNumber(Field, FSep != ',', FMark, t);
       if (e != TNumberError::None) FailNumber(e, Number, Column, Field);
       if (!std::isfinite(t)) Fail(Where(Number, Column) + ": a time stamp must be a finite number");
       t *= FSecondsPer;
-      quantum = PrintedQuantum(Field) * FSecondsPer;
+      // The printed resolution matters for the first and the last stamp
+      // only: keep the text, measure it once.
+      if (FRows == 0) FFirstQuantum = PrintedQuantum(Field) * FSecondsPer;
+      FLastStamp.assign(Field);
     }
-    if (FRows == 0) FFirstQuantum = quantum;
-    FLastQuantum = quantum;
-    FTimes.push_back(t);
+    FTimes.Push(t);
   }
 
   void Finish() {
@@ -720,26 +755,25 @@ class TCsvRecording : public TRecording {
                  (FDates ? " (date and time)" : "");
     else
       FFormat += ", no time column";
-    FTimes = {};
+    FTimes = TColumn();
   }
 
   double RateOfStamps() const {
-    const size_t n = FTimes.size();
-    std::vector<double> steps(n - 1);
-    for (size_t i = 1; i < n; ++i) steps[i - 1] = FTimes[i] - FTimes[i - 1];
-    std::vector<double> sorted = steps;
-    std::nth_element(sorted.begin(),
-                     sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-    const double typical = sorted[sorted.size() / 2];
+    const size_t n = FTimes.Size();
+    const auto sorted = std::make_unique_for_overwrite<double[]>(n - 1);
+    for (size_t i = 1; i < n; ++i) sorted[i - 1] = FTimes[i] - FTimes[i - 1];
+    std::nth_element(sorted.get(), sorted.get() + (n - 1) / 2, sorted.get() + (n - 1));
+    const double typical = sorted[(n - 1) / 2];
     const int64_t firstLine = FFirstDataLine;
-    for (size_t i = 0; i < steps.size(); ++i) {
-      if (!(steps[i] > 0))
+    for (size_t i = 0; i + 1 < n; ++i) {
+      const double step = FTimes[i + 1] - FTimes[i];
+      if (!(step > 0))
         Fail("line " + std::to_string(firstLine + static_cast<int64_t>(i) + 1) +
              ": the time stamp does not increase (" + Number(FTimes[i + 1]) + " s after " +
              Number(FTimes[i]) + " s)");
-      if (!(std::fabs(steps[i] - typical) <= typical / 4))
+      if (!(std::fabs(step - typical) <= typical / 4))
         Fail("line " + std::to_string(firstLine + static_cast<int64_t>(i) + 1) +
-             ": uneven time stamps: a step of " + Number(steps[i]) + " s where the table steps " +
+             ": uneven time stamps: a step of " + Number(step) + " s where the table steps " +
              Number(typical) + " s (a missing or repeated row?)");
     }
     const double span = FTimes[n - 1] - FTimes[0];
@@ -748,7 +782,9 @@ class TCsvRecording : public TRecording {
       Fail("the time stamps, " + Number(FTimes[0]) + " s to " + Number(FTimes[n - 1]) +
            " s, give no usable sample rate");
     // How far the printed stamps may be off the instants they stand for.
-    const double tolerance = (FFirstQuantum + FLastQuantum) / 2 / span + 1e-12;
+    const double lastQuantum =
+        FDates ? std::pow(10.0, -FLastFractionDigits) : PrintedQuantum(FLastStamp) * FSecondsPer;
+    const double tolerance = (FFirstQuantum + lastQuantum) / 2 / span + 1e-12;
     const double given = FOptions.SampleRate;
     if (given > 0) {
       if (std::fabs(measured - given) > (1e-6 + tolerance) * given)
@@ -778,12 +814,13 @@ class TCsvRecording : public TRecording {
   TStamp FFirstStamp;
   std::string FTime;
   double FFirstQuantum = 0;
-  double FLastQuantum = 0;
+  std::string FLastStamp;  // the last time field's text
+  int FLastFractionDigits = 0;
   int64_t FRows = 0;
   int64_t FFirstDataLine = 0;
   int64_t FBlankLine = 0;
-  std::vector<double> FTimes;  // seconds, while loading
-  std::vector<std::vector<double>> FValues;
+  TColumn FTimes;  // seconds, while loading
+  std::vector<TColumn> FValues;
 };
 
 class TCsvWriter : public TChannelWriter {
