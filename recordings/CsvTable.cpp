@@ -9,37 +9,45 @@
 // bounded by TOpenOptions::MaxSamples.
 //
 // The rules, as a user meets them:
-// - Separator: ',', ';' or tab, whichever splits the first row into the
-//   most fields and the next rows into as many. With ';' or tab, numbers may
-//   carry a decimal comma ("1,25"); a table uses one kind of decimal mark
-//   throughout.
+// - Separator: ',', ';' or tab, whichever splits the first row into several
+//   fields and the next few rows into as many fields that read as numbers
+//   (the most fields among equals). With ';' or tab, numbers may carry a
+//   decimal comma ("1,25"); a table uses one kind of decimal mark throughout.
 // - Header: the first row is a header when one of its fields is neither a
-//   number nor a date-time; else the table has none and its columns are
-//   named "ch1", "ch2", ... (and it has no time column). Header fields may be
-//   quoted ("" stands for a quote inside); a unit at the end in brackets or
-//   parentheses ("Accel X [g]", "speed (rpm)") becomes the channel's unit and
-//   the rest its name.
+//   number nor a date-time; else the table has none, its columns are named
+//   "ch1", "ch2", ... and it has no time column. Fields may be quoted (""
+//   stands for a quote inside; a field cannot span lines); a unit at the end
+//   of a header in brackets or parentheses ("Accel X [g]", "speed (rpm)")
+//   becomes the channel's unit and the rest its name. Two channels of one
+//   name are refused.
 // - Time column: the first column named "t" or starting with "time" in any
 //   letter case ("time_s", "Time (s)", "timestamp"), in seconds unless its
-//   unit says ms, us, ns, min or h; or ISO date-times ("2026-03-14T09:26:53.125",
-//   a space instead of the 'T' too), counted in seconds from the first one,
-//   which becomes the channels' Time.
+//   unit (or a suffix "_ms", "_us", "_ns") says ms, us, ns, min or h; its
+//   first stamp becomes the channels' Start. Or ISO date-times
+//   ("2026-03-14T09:26:53.125", a space for the 'T' too), counted in seconds
+//   from the first one, which becomes the channels' Time.
 // - Sample rate: from the time column, (rows - 1) / (last stamp - first
-//   stamp), taken to the decimal with the fewest digits that the stamps'
-//   printed precision allows, within 1e-5 at most (stamps printed with 6
-//   decimals at 51.2 kHz over a second give 51200 Hz, not 51199.98). Without a time column the
-//   caller gives the rate; with both, they must agree within 1e-6 relative plus the stamps' printed
-//   precision, and the given rate is used.
+//   stamp), taken to the decimal with the fewest digits that the first and
+//   last stamps' printed precision allows, within 1e-5 at most (stamps
+//   printed with 6 decimals at 51.2 kHz over a second give 51200 Hz, not
+//   51199.98). Without a time column the caller gives the rate; with both,
+//   they must agree within 1e-6 relative plus the stamps' printed precision,
+//   and the given rate is used.
 // - Even stamps: every step between two rows must lie within a quarter of
 //   the table's typical (median) step of it. That accepts stamps rounded to
-//   their printed decimals as long as the rounding stays below a quarter
-//   step (6 decimals: up to 250 kHz) and refuses a missing or a repeated row
-//   (a step off by a whole step), naming its line.
+//   their printed decimals as long as the rounding stays well below a
+//   quarter step (6 decimals: up to about 200 kHz) and refuses a missing or
+//   a repeated row (a step off by a whole step), naming its line.
 // - Blank lines at the end, a byte-order mark, CR LF line ends and a last
 //   line without a line end are accepted; "nan", "inf", "-inf" are values
 //   (Read counts them as sensor faults); an empty field, text in a number
 //   field or a row with another number of fields is refused with its line
 //   (1-based, as an editor counts) and column.
+//
+// The writer prints a header "time_s" and "name [unit]" per channel, then a
+// row per frame: the time k / rate and each sample in the shortest text
+// that reads back to the same double and float, so that a table written and
+// read again holds the very samples.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -64,6 +72,7 @@ namespace {
 // A line longer than this is not a CSV row anybody exported.
 constexpr size_t kMaxLine = size_t{16} << 20;
 constexpr size_t kChunk = size_t{1} << 16;
+// Split refuses a row of more fields (and its message names the figure).
 constexpr size_t kMaxColumns = 65536;
 // Rows looked at, after the first, to choose the separator.
 constexpr size_t kProbeRows = 4;
@@ -186,9 +195,16 @@ struct TSplit {
 bool Split(std::string_view Line, char Sep, TSplit& Out) {
   Out.Fields.clear();
   Out.BadColumn = 0;
+  auto tooMany = [&Out] {
+    if (Out.Fields.size() < kMaxColumns) return false;
+    Out.BadColumn = Out.Fields.size() + 1;
+    Out.Why = "more fields than a table may have columns (65536)";
+    return true;
+  };
   if (Line.find('"') == std::string_view::npos) {
     size_t start = 0;
     for (;;) {
+      if (tooMany()) return false;
       const size_t end = Line.find(Sep, start);
       if (end == std::string_view::npos) {
         Out.Fields.push_back(Line.substr(start));
@@ -202,6 +218,7 @@ bool Split(std::string_view Line, char Sep, TSplit& Out) {
   Out.Pool.reserve(Line.size());
   size_t i = 0;
   for (;;) {
+    if (tooMany()) return false;
     size_t j = i;
     while (j < Line.size() && Line[j] == ' ') ++j;
     if (j < Line.size() && Line[j] == '"') {
@@ -577,9 +594,6 @@ class TCsvRecording : public TRecording {
       if (!Trim(f).empty() && !LooksNumeric(f, FSep != ',') && !ParseStamp(f, stamp))
         FHeader = true;
     }
-    if (split.Fields.size() > kMaxColumns)
-      Fail("line " + std::to_string(firstLine) + ": more than " + std::to_string(kMaxColumns) +
-           " columns");
     SetUpColumns(split.Fields);
     if (FHeader) row = 1;
 
@@ -612,8 +626,12 @@ class TCsvRecording : public TRecording {
     TSplit split;
     std::array<size_t, 4> best{};
     FSep = ',';
+    char failed = '\0';
     for (const char sep : {',', ';', '\t'}) {
-      if (!Split(Probe[0], sep, split)) continue;
+      if (!Split(Probe[0], sep, split)) {
+        if (failed == '\0') failed = sep;
+        continue;
+      }
       const size_t n = split.Fields.size();
       bool consistent = true;
       bool numeric = true;
@@ -630,6 +648,9 @@ class TCsvRecording : public TRecording {
         FSep = sep;
       }
     }
+    // No separator splits the first row, and one cannot read it: that one's
+    // complaint is the useful one.
+    if (best[0] == 0 && failed != '\0') FSep = failed;
   }
 
   void SetUpColumns(const std::vector<std::string_view>& First) {
@@ -719,8 +740,9 @@ class TCsvRecording : public TRecording {
     } else {
       const TNumberError e = ParseNumber(Field, FSep != ',', FMark, t);
       if (e != TNumberError::None) FailNumber(e, Number, Column, Field);
-      if (!std::isfinite(t)) Fail(Where(Number, Column) + ": a time stamp must be a finite number");
       t *= FSecondsPer;
+      if (!std::isfinite(t))
+        Fail(Where(Number, Column) + ": a time stamp must be a finite number of seconds");
       // The printed resolution matters for the first and the last stamp
       // only: keep the text, measure it once.
       if (FRows == 0) FFirstQuantum = PrintedQuantum(Field) * FSecondsPer;
@@ -751,7 +773,7 @@ class TCsvRecording : public TRecording {
     if (FMark == TDecimal::Comma) FFormat += ", decimal comma";
     if (!FHeader) FFormat += ", no header row";
     if (FTimeColumn >= 0)
-      FFormat += ", time column \"" + FHeaders[static_cast<size_t>(FTimeColumn)] + "\"" +
+      FFormat += ", time column " + Shown(FHeaders[static_cast<size_t>(FTimeColumn)]) +
                  (FDates ? " (date and time)" : "");
     else
       FFormat += ", no time column";
