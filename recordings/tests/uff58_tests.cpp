@@ -374,6 +374,53 @@ TEST_F(Uff58Test, AnUnevenAbscissaThatIsEvenPlays) {
   EXPECT_EQ(out[8], static_cast<float>(s.Re[8]));
 }
 
+// Data sets longer than the reader's window on the file (64 KiB), text and
+// binary, one after another: lines cut by the window, binary data passed
+// over by seeking, an uneven abscissa read at once.
+TEST_F(Uff58Test, DataSetsLongerThanTheReadersWindow) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> any(-1, 1);
+  TSet text;
+  text.Re = Decimals(30011, 3.0);
+  TSet even;
+  even.Binary = 1;
+  even.Node = 2;
+  TSet uneven;
+  uneven.Binary = 2;
+  uneven.OrdinateType = 4;
+  uneven.Even = false;
+  uneven.Node = 3;
+  for (int i = 0; i < 40000; ++i) even.Re.push_back(any(rng));
+  for (int i = 0; i < 10000; ++i)
+    uneven.X.push_back(i * 0.5 + (i % 3) * 0.125), uneven.Re.push_back(any(rng));
+  TSet last;
+  last.Node = 4;
+  last.Re = {1, 2, 3};
+  const std::string file = DataSet(text) + DataSet(even) + DataSet(uneven) + DataSet(last);
+  ASSERT_GT(file.size(), 4u << 16);
+  auto r = Open(file);
+  ASSERT_EQ(r->ChannelCount(), 4);
+  std::vector<double> x, re, im;
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const TSet& s = k == 0 ? text : k == 1 ? even : k == 2 ? uneven : last;
+    r->ReadValues(k, x, re, im);
+    ASSERT_EQ(re.size(), s.Re.size());
+    for (size_t i = 0; i < re.size(); ++i) {
+      ASSERT_EQ(re[i], IsDouble(s) ? s.Re[i] : static_cast<float>(s.Re[i])) << i;
+      if (!s.Even) {
+        ASSERT_EQ(x[i], s.X[i]) << i;
+      }
+    }
+    if (r->Channel(k).Playable) {
+      std::vector<float> out(s.Re.size());
+      r->Read(k, 1, out.data());
+      for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], static_cast<float>(s.Re[i])) << i;
+    }
+  }
+  EXPECT_FALSE(r->Channel(2).Playable);
+}
+
 TEST_F(Uff58Test, ADataSetBeyondTheLimitIsListedButNotRead) {
   TSet s;
   s.Re = Decimals(20, 1.0);
