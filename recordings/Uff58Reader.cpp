@@ -180,8 +180,8 @@ struct TAxis {
 };
 
 struct TDataSet {
-  int64_t Line = 0;  // of its opening delimiter
-  int Number = 0;    // 1-based among the file's data sets 58
+  std::string Place;  // of its opening delimiter: "line 12", "byte 4000123"
+  int Number = 0;     // 1-based among the file's data sets 58
   bool Binary = false;
   bool BigEndian = false;
   std::string Id[5];
@@ -249,6 +249,8 @@ class TUff58Recording final : public TRecording {
   size_t FScanned = 0;
   int64_t FBufStart = 0;
   bool FEnd = false;
+  int64_t FLineStart = 0;
+  bool FPastBinary = false;
   int64_t FLine = 0;
   std::vector<TDataSet> FSets;
 
@@ -260,7 +262,7 @@ class TUff58Recording final : public TRecording {
   void SkipBytes(int64_t Count);
   void ReadBytes(int64_t At, size_t Count, char* Out);
   std::string Where() const;
-  [[noreturn]] void FailAt(int64_t Line, const std::string& What) const;
+  [[noreturn]] void FailAt(const std::string& Place, const std::string& What) const;
   [[noreturn]] void FailField(std::string_view Line, size_t Start, size_t Width, const char* Name,
                               const char* Why) const;
   std::string_view Field(std::string_view Line, size_t Start, size_t Width) const;
@@ -271,11 +273,12 @@ class TUff58Recording final : public TRecording {
   template <typename T>
   bool ParseNumber(std::string_view Text, T& Value) const;
 
-  void ReadDataSet(int64_t OpenLine, std::string_view NumberLine, size_t AfterNumber, bool Binary);
+  void ReadDataSet(const std::string& OpenLine, std::string_view NumberLine, size_t AfterNumber,
+                   bool Binary);
   void ReadHeader(TDataSet& S);
   void ReadAsciiValues(TDataSet& S);
   void ReadBinaryValues(TDataSet& S, int64_t Bytes);
-  void SkipDataSet(int64_t OpenLine, const std::string& Number);
+  void SkipDataSet(const std::string& OpenLine, const std::string& Number);
   void ExpectClosingDelimiter(const TDataSet& S);
   void Describe();
 };
@@ -319,6 +322,7 @@ bool TUff58Recording::NextLine(std::string_view& Line) {
     if (!Refill()) break;
   }
   if (FBufPos >= FBuf.size()) return false;
+  FLineStart = Offset();
   const size_t stop = end == std::string::npos ? FBuf.size() : end;
   Line = std::string_view(FBuf).substr(FBufPos, stop - FBufPos);
   if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
@@ -348,12 +352,14 @@ void TUff58Recording::ReadBytes(int64_t At, size_t Count, char* Out) {
          ": the file is shorter than when it was opened");
 }
 
+// The line just read: by its number, or by its byte offset once binary data
+// have been passed over (their bytes are not lines).
 std::string TUff58Recording::Where() const {
-  return "line " + std::to_string(FLine);
+  return FPastBinary ? "byte " + std::to_string(FLineStart) : "line " + std::to_string(FLine);
 }
 
-void TUff58Recording::FailAt(int64_t Line, const std::string& What) const {
-  Fail("line " + std::to_string(Line) + ": " + What);
+void TUff58Recording::FailAt(const std::string& Place, const std::string& What) const {
+  Fail(Place + ": " + What);
 }
 
 std::string_view TUff58Recording::Field(std::string_view Line, size_t Start, size_t Width) const {
@@ -452,15 +458,15 @@ void TUff58Recording::Load() {
     if (t != "-1")
       Fail(Where() + ": expected the delimiter \"    -1\" that opens a data set, found \"" +
            std::string(t.substr(0, 40)) + "\"");
-    const int64_t open = FLine;
+    const std::string open = Where();
     if (!NextLine(line)) Fail(Where() + ": the file ends after a delimiter that opens no data set");
     // The data set's number, then "b" for the binary form.
     const size_t lead = line.find_first_not_of(' ');
     size_t end = lead;
     while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
     if (lead == std::string_view::npos || end == lead)
-      Fail(Where() + ": expected a data set's number after the delimiter on line " +
-           std::to_string(open) + ", found \"" + std::string(Trim(line).substr(0, 40)) + "\"");
+      Fail(Where() + ": expected a data set's number after the delimiter, found \"" +
+           std::string(Trim(line).substr(0, 40)) + "\"");
     const std::string number(line.substr(lead, end - lead));
     const bool binary = end < line.size() && (line[end] == 'b' || line[end] == 'B');
     if (number == "58" || number == "0058" || number == "000058") {
@@ -478,21 +484,21 @@ void TUff58Recording::Load() {
   }
 }
 
-void TUff58Recording::SkipDataSet(int64_t OpenLine, const std::string& Number) {
+void TUff58Recording::SkipDataSet(const std::string& OpenLine, const std::string& Number) {
   std::string_view line;
   while (NextLine(line))
     if (Trim(line) == "-1") return;
   FailAt(OpenLine, "data set " + Number + " has no closing delimiter \"    -1\"");
 }
 
-void TUff58Recording::ReadDataSet(int64_t OpenLine, std::string_view NumberLine, size_t AfterNumber,
-                                  bool Binary) {
+void TUff58Recording::ReadDataSet(const std::string& OpenLine, std::string_view NumberLine,
+                                  size_t AfterNumber, bool Binary) {
   FSets.emplace_back();
   TDataSet& s = FSets.back();
-  s.Line = OpenLine;
+  s.Place = OpenLine;
   s.Number = static_cast<int>(FSets.size());
   s.Binary = Binary;
-  const int64_t numberLine = FLine;
+  const std::string numberPlace = Where();
   int64_t bytes = 0;
   if (Binary) {
     // I6,1A1 hold "58b"; byte order, floating-point format, header lines,
@@ -520,8 +526,8 @@ void TUff58Recording::ReadDataSet(int64_t OpenLine, std::string_view NumberLine,
   if (Binary) {
     const int64_t size = s.DoublePrecision() ? 8 : 4;
     const int64_t left = BytesLeft();
-    const std::string where = "data set 58b on line " + std::to_string(numberLine) + ", byte " +
-                              std::to_string(Offset()) + ": ";
+    const std::string where =
+        "data set 58b (" + numberPlace + "), data at byte " + std::to_string(Offset()) + ": ";
     // Checked before the product, which a wild count could overflow.
     if (values > left / (size * s.Stride()))
       Fail(where + "the header counts " + std::to_string(values) + " " + kind +
@@ -533,19 +539,20 @@ void TUff58Recording::ReadDataSet(int64_t OpenLine, std::string_view NumberLine,
            std::to_string(values * s.Stride() * size));
     if (!tooLong) ReadBinaryValues(s, bytes);
     SkipBytes(bytes);
+    FPastBinary = true;
     // The newline after the data: the rest of that line must be blank,
     // unless the delimiter follows on it directly.
     std::string_view rest;
     if (NextLine(rest) && Trim(rest) == "-1") return;
     if (!Trim(rest).empty())
-      Fail("data set 58b on line " + std::to_string(numberLine) + ", byte " +
-           std::to_string(Offset() - static_cast<int64_t>(rest.size()) - 1) + ": text after the " +
-           std::to_string(bytes) + " bytes of data where the closing delimiter belongs");
+      Fail("data set 58b (" + numberPlace + "), byte " + std::to_string(FLineStart) +
+           ": text after the " + std::to_string(bytes) +
+           " bytes of data where the closing delimiter belongs");
   } else if (tooLong) {
     std::string_view line;
     while (NextLine(line))
       if (Trim(line) == "-1") return;
-    FailAt(s.Line, "data set 58 has no closing delimiter \"    -1\"");
+    FailAt(s.Place, "data set 58 has no closing delimiter \"    -1\"");
   } else {
     ReadAsciiValues(s);
   }
@@ -553,7 +560,7 @@ void TUff58Recording::ReadDataSet(int64_t OpenLine, std::string_view NumberLine,
 }
 
 void TUff58Recording::ReadHeader(TDataSet& S) {
-  const int64_t first = FLine;
+  const std::string first = Where();
   // Copies: the parser's window moves on.
   std::string r[11];
   std::string_view line;
@@ -563,8 +570,8 @@ void TUff58Recording::ReadHeader(TDataSet& S) {
                         " of its 11 records)");
     r[k] = line;
     if (k >= 5 && Trim(r[k]) == "-1")
-      Fail(Where() + ": the data set 58 begun on line " + std::to_string(first - 1) +
-           " ends inside its header (after " + std::to_string(k) + " of its 11 records)");
+      Fail(Where() + ": the data set 58 begun at " + S.Place + " ends inside its header (after " +
+           std::to_string(k) + " of its 11 records)");
     // Records are parsed as they come, so that a message names their line.
     if (k < 5) {
       S.Id[k] = Label(r[k]);
@@ -637,10 +644,10 @@ void TUff58Recording::ReadAsciiValues(TDataSet& S) {
   std::string_view line;
   while (got < needed) {
     if (!NextLine(line))
-      FailAt(S.Line, "the file ends after " + std::to_string(got / stride) + " of the " +
-                         std::to_string(S.Count) + " values of data set 58");
+      FailAt(S.Place, "the file ends after " + std::to_string(got / stride) + " of the " +
+                          std::to_string(S.Count) + " values of data set 58");
     if (Trim(line) == "-1")
-      Fail(Where() + ": data set 58 begun on line " + std::to_string(S.Line) + " ends after " +
+      Fail(Where() + ": data set 58 begun at " + S.Place + " ends after " +
            std::to_string(got / stride) + " of its " + std::to_string(S.Count) + " values");
     size_t col = 0;
     for (size_t k = 0; k < fields && col < line.size(); col += widths[k], ++k) {
@@ -652,7 +659,7 @@ void TUff58Recording::ReadAsciiValues(TDataSet& S) {
       }
       if (got == needed)
         Fail(Where() + ": more values than the " + std::to_string(S.Count) +
-             " the header of data set 58 on line " + std::to_string(S.Line) + " counts");
+             " the header of data set 58 at " + S.Place + " counts");
       // The abscissa of an uneven double data set is written as single
       // precision text, but is kept at the ordinate's precision.
       bool ok;
@@ -704,11 +711,11 @@ void TUff58Recording::ExpectClosingDelimiter(const TDataSet& S) {
     const std::string_view t = Trim(line);
     if (t.empty()) continue;
     if (t == "-1") return;
-    Fail(Where() + ": expected the closing delimiter \"    -1\" of data set 58 begun on line " +
-         std::to_string(S.Line) + " after its " + std::to_string(S.Count) + " values, found \"" +
+    Fail(Where() + ": expected the closing delimiter \"    -1\" of data set 58 begun at " +
+         S.Place + " after its " + std::to_string(S.Count) + " values, found \"" +
          std::string(t.substr(0, 40)) + "\"");
   }
-  FailAt(S.Line, "data set 58 has no closing delimiter \"    -1\" (the file ends)");
+  FailAt(S.Place, "data set 58 has no closing delimiter \"    -1\" (the file ends)");
 }
 
 void TUff58Recording::Describe() {
@@ -774,8 +781,8 @@ void TUff58Recording::Describe() {
 
     auto& f = c.Facts;
     if (!s.Id[0].empty()) f.emplace_back("description", s.Id[0]);
-    f.emplace_back("data set", std::to_string(s.Number) + " (line " + std::to_string(s.Line) +
-                                   (s.Binary ? ", binary)" : ")"));
+    f.emplace_back("data set",
+                   std::to_string(s.Number) + " (" + s.Place + (s.Binary ? ", binary)" : ")"));
     f.emplace_back("function", std::to_string(s.FunctionType) + " " + FunctionName(s.FunctionType));
     if (!s.ResponseEntity.empty()) f.emplace_back("response entity", s.ResponseEntity);
     f.emplace_back("response node", std::to_string(s.ResponseNode));
