@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 #include <system_error>
@@ -279,6 +280,12 @@ std::string SecondsText(double Seconds) {
   return text;
 }
 
+struct TCloseSoundFile {
+  void operator()(SNDFILE* Handle) const { sf_close(Handle); }
+};
+// Closed by every way out, a constructor's failure included.
+using TSoundHandle = std::unique_ptr<SNDFILE, TCloseSoundFile>;
+
 class TSoundFile final : public TRecording {
  public:
   TSoundFile(const std::string& File, const TOpenOptions& Options) : TRecording(File, Options) {
@@ -292,7 +299,7 @@ class TSoundFile final : public TRecording {
     if (size == 0) Fail("the file is empty, not a sound file");
     FFileSize = static_cast<int64_t>(size);
 
-    FHandle = sf_open(File.c_str(), SFM_READ, &FInfo);
+    FHandle.reset(sf_open(File.c_str(), SFM_READ, &FInfo));
     if (FHandle == nullptr)
       Fail(std::string("not a sound file that can be read (") + sf_strerror(nullptr) + ")");
     const int subtype = FInfo.format & SF_FORMAT_SUBMASK;
@@ -304,7 +311,7 @@ class TSoundFile final : public TRecording {
     // A header may promise more than the file holds: no length is believed
     // beyond what its bytes can carry.
     int64_t claimed = 0, actual = 0;
-    if (ShortDataChunk(FHandle, claimed, actual))
+    if (ShortDataChunk(FHandle.get(), claimed, actual))
       Fail("the header declares " + std::to_string(claimed) + " bytes of samples, the file holds " +
            std::to_string(actual) + ": it is truncated or its header is wrong");
     const int64_t channels = FInfo.channels;
@@ -316,17 +323,17 @@ class TSoundFile final : public TRecording {
            std::to_string(FInfo.channels) + " channels, more than the file's " +
            std::to_string(FFileSize) + " bytes can hold");
 
-    sf_command(FHandle, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-    sf_command(FHandle, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_FALSE);
+    sf_command(FHandle.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    sf_command(FHandle.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_FALSE);
 
     const std::string encoding = EncodingName(FInfo.format);
     FFormat = MajorName(FInfo.format) + ", " + encoding + ", " + std::to_string(FInfo.channels) +
               (FInfo.channels == 1 ? " channel" : " channels");
     const TComment comment =
-        ParseComment(sf_get_string(FHandle, SF_STR_COMMENT), static_cast<size_t>(channels));
+        ParseComment(sf_get_string(FHandle.get(), SF_STR_COMMENT), static_cast<size_t>(channels));
     std::string time = comment.Time;
     SF_BROADCAST_INFO bext{};
-    if (sf_command(FHandle, SFC_GET_BROADCAST_INFO, &bext, sizeof bext) == SF_TRUE) {
+    if (sf_command(FHandle.get(), SFC_GET_BROADCAST_INFO, &bext, sizeof bext) == SF_TRUE) {
       const std::string t = BroadcastTime(bext);
       if (!t.empty()) time = t;
     }
@@ -343,10 +350,6 @@ class TSoundFile final : public TRecording {
                  {"frames", std::to_string(FInfo.frames)},
                  {"duration", SecondsText(static_cast<double>(FInfo.frames) / FInfo.samplerate)}};
     }
-  }
-
-  ~TSoundFile() override {
-    if (FHandle != nullptr) sf_close(FHandle);
   }
 
  protected:
@@ -381,20 +384,20 @@ class TSoundFile final : public TRecording {
                               "\", record " + std::to_string(Record);
     if (FPosition != First) {
       FPosition = -1;
-      if (sf_seek(FHandle, First, SEEK_SET) != First)
+      if (sf_seek(FHandle.get(), First, SEEK_SET) != First)
         Fail(where + ": cannot move to frame " + std::to_string(First) + " (" +
-             sf_strerror(FHandle) + ")");
+             sf_strerror(FHandle.get()) + ")");
       FPosition = First;
     }
-    const sf_count_t got = sf_readf_float(FHandle, Out, Count);
+    const sf_count_t got = sf_readf_float(FHandle.get(), Out, Count);
     FPosition = got >= 0 ? First + got : -1;
     if (got != Count) {
       FPosition = -1;
-      const int error = sf_error(FHandle);
+      const int error = sf_error(FHandle.get());
       Fail(where + ": the file ends after frame " +
            std::to_string(First + std::max<int64_t>(got, 0)) + " of " +
            std::to_string(FInfo.frames) +
-           (error ? std::string(" (") + sf_strerror(FHandle) + ")"
+           (error ? std::string(" (") + sf_strerror(FHandle.get()) + ")"
                   : std::string(": it is truncated")));
     }
   }
@@ -409,7 +412,7 @@ class TSoundFile final : public TRecording {
     FBlockIndex = Index;
   }
 
-  SNDFILE* FHandle = nullptr;
+  TSoundHandle FHandle;
   SF_INFO FInfo{};
   int64_t FFileSize = 0;
   int64_t FPosition = 0;
