@@ -51,8 +51,9 @@ STUB
   run "" || fail "the run fails although no step does"
   mapfile -t calls <"$work/log"
   [ "${#calls[@]}" -ge 15 ] || fail "only ${#calls[@]} steps were called"
-  # The run ends with the fuzzers, each for a minute.
-  [[ "${calls[-1]}" == "run.sh "*" 60" ]] || fail "the last step was '${calls[-1]}'"
+  # The last step fuzzes the last harness of the script's list.
+  last=$(sed -n 's/^for target in \(.*\); do$/\1/p' "$source_dir/.ci/run")
+  [ "${calls[-1]}" = "run.sh ${last##* } 60" ] || fail "the last step was '${calls[-1]}'"
   # Each step in turn fails: the run must fail and stop there.
   for i in "${!calls[@]}"; do
     step=${calls[$i]}
