@@ -6,6 +6,7 @@
 // hold before memory is taken for it.
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +78,23 @@ const char* const kFunctionNames[] = {"general",
                                       "finite impulse response filter",
                                       "multiple coherence",
                                       "order function"};
+
+// The significant digits of the mantissa of a number field, trailing zeros
+// included ("2.44141E-04", "3.00000E-06": 6). Writers of the fixed format
+// print six at least; a text with fewer ("3E-06") is a shortest exact form,
+// as precise as a double (17).
+int SignificantDigits(std::string_view Field) {
+  int digits = 0;
+  bool leading = true;
+  for (char c : Field) {
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') break;
+    if (c < '0' || c > '9') continue;
+    if (leading && c == '0') continue;
+    leading = false;
+    ++digits;
+  }
+  return digits < 6 ? 17 : std::min(digits, 17);
+}
 
 std::string FunctionName(int64_t Type) {
   if (Type >= 0 && Type < static_cast<int64_t>(std::size(kFunctionNames)))
@@ -193,7 +212,8 @@ struct TDataSet {
   int64_t Spacing = 1;
   double Minimum = 0;
   double Increment = 0;
-  TAxis Axes[4];  // abscissa, ordinate, denominator, z
+  int IncrementDigits = 6;  // significant digits the increment was written with
+  TAxis Axes[4];            // abscissa, ordinate, denominator, z
   bool Loaded = false;
   // The numbers as the file holds them, value by value: abscissa (uneven
   // spacing), real part, imaginary part (complex). Text and uneven binary
@@ -597,6 +617,7 @@ void TUff58Recording::ReadHeader(TDataSet& S) {
         FailField(l, 20, 10, "abscissa spacing", "neither 0 (uneven) nor 1 (even):");
       S.Minimum = RealField(l, 30, 13, "abscissa minimum", S.Spacing == 1);
       S.Increment = RealField(l, 43, 13, "abscissa increment", S.Spacing == 1);
+      S.IncrementDigits = SignificantDigits(l.substr(std::min<size_t>(43, l.size()), 13));
       RealField(l, 56, 13, "z-axis value", false);
     } else {
       TAxis& a = S.Axes[k - 7];
@@ -718,6 +739,18 @@ void TUff58Recording::ExpectClosingDelimiter(const TDataSet& S) {
   FailAt(S.Place, "data set 58 has no closing delimiter \"    -1\" (the file ends)");
 }
 
+// The sample rate of an abscissa increment Step in seconds, written with
+// Digits significant digits. A whole number of Hz whose period rounds to
+// Step at those digits is taken as that rate, so that 2.44141E-04 s reads
+// 4096 Hz, not 4095.99 Hz; other rates are 1 / Step.
+double WholeRate(double Step, int Digits) {
+  const double rate = 1 / Step;
+  const double whole = std::round(rate);
+  if (whole < 1 || whole > 1e12) return rate;
+  const double digit = std::pow(10.0, std::floor(std::log10(Step)) - (Digits - 1));
+  return std::abs(1 / whole - Step) <= 0.5 * digit ? whole : rate;
+}
+
 void TUff58Recording::Describe() {
   bool ascii = false, little = false, big = false;
   std::map<std::string, int> seen;
@@ -757,7 +790,7 @@ void TUff58Recording::Describe() {
                           (s.Axes[0].Type == 0 && (s.FunctionType == 0 || s.FunctionType == 1));
     c.Start = std::isfinite(start) ? start : 0;
     if (even && timeAxis && std::isfinite(step) && step > 0 && std::isfinite(1 / step))
-      c.SampleRate = 1 / step;
+      c.SampleRate = s.Spacing == 1 ? WholeRate(step, s.IncrementDigits) : 1 / step;
 
     if (s.FunctionType != 0 && s.FunctionType != 1) {
       const std::string name = FunctionName(s.FunctionType);
@@ -828,6 +861,18 @@ void TUff58Recording::Describe() {
                                    std::to_string(FOptions.MaxSamples));
     FChannels.push_back(std::move(c));
   }
+  // A file whose data sets all carry distinct descriptions (ID line 1), as
+  // this program's writer gives each channel its name there, names its
+  // channels by them; else by node and direction.
+  std::set<std::string> descriptions;
+  for (const TDataSet& s : FSets) {
+    std::string upper(s.Id[0]);
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (s.Id[0].empty() || upper == "NONE" || !descriptions.insert(s.Id[0]).second) break;
+  }
+  if (descriptions.size() == FSets.size())
+    for (size_t k = 0; k < FSets.size(); ++k) FChannels[k].Name = FSets[k].Id[0];
+
   std::string parts;
   if (ascii) parts = "ASCII";
   if (little) parts += std::string(parts.empty() ? "" : " and ") + "binary, little-endian";

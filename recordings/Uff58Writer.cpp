@@ -110,8 +110,14 @@ std::string IncrementText(double SampleRate) {
     }
     return text;
   };
+  // An increment that 13 columns hold exactly (1/4096 s: "2.44140625E-4")
+  // is written exactly, so that a reader gives back the very rate.
+  const std::string full = densest(13);
+  double back = 0;
+  std::from_chars(full.data(), full.data() + full.size(), back);
+  if (back == increment) return full;
   std::string text = densest(12);
-  return givesBack(text) ? text : densest(13);
+  return givesBack(text) ? text : full;
 }
 
 // Free text for a field of Width columns: control characters as blanks, cut

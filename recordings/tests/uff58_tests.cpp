@@ -171,7 +171,8 @@ TEST_F(Uff58Test, TextSingleTimeDataWithTouchingFieldsCrLfAndAShortLastLine) {
   ASSERT_EQ(r->ChannelCount(), 1);
   const TChannel& c = r->Channel(0);
   EXPECT_EQ(r->Format(), "UFF 58, ASCII");
-  EXPECT_EQ(c.Name, "12+X");
+  // Named by its description (ID line 1), which no other data set shares.
+  EXPECT_EQ(c.Name, "accelerometer bearing 2");
   EXPECT_EQ(c.Unit, "m/s^2");
   EXPECT_EQ(c.SampleRate, 51200.0);
   EXPECT_EQ(c.Start, 0.0);
@@ -333,6 +334,11 @@ TEST_F(Uff58Test, PlayableOnlyAsTimeSamples) {
   const TCase cases[] = {
       {"general, abscissa unknown", 0, 0, "1.0E-03", true, "", 1000},
       {"time, abscissa in time", 1, 17, "2.5E-04", true, "", 4000},
+      // Six digits cannot tell 4096 Hz from 4095.99: the whole number it is.
+      {"six digits of a whole rate", 1, 17, "2.44141E-04", true, "", 4096},
+      {"six digits of another rate", 1, 17, "2.44150E-04", true, "", 1 / 2.44150E-04},
+      // A shortest exact text is taken as it stands.
+      {"exact short text", 1, 17, "3E-06", true, "", 1 / 3E-06},
       {"auto spectrum", 2, 18, "1.0E+00", false,
        "holds an auto spectrum (type 2), not time samples", 0},
       {"time over frequency", 1, 18, "1.0E+00", false,
@@ -601,7 +607,8 @@ TEST_F(Uff58Test, WriterRoundTrips) {
     ASSERT_EQ(r->ChannelCount(), 2);
     for (int c = 0; c < 2; ++c) {
       const TChannel& ch = r->Channel(c);
-      EXPECT_EQ(ch.Name, std::to_string(c + 1));
+      // The writer gives each data set the channel's name as its description.
+      EXPECT_EQ(ch.Name, o.Channels[c]);
       EXPECT_EQ(ch.Unit, o.Units[c]);
       EXPECT_EQ(static_cast<float>(ch.SampleRate), 48000.0f);
       EXPECT_EQ(ch.Time, o.Time);

@@ -28,9 +28,11 @@ namespace vandrel::recordings {
 
 // One channel of a recording, as its file describes it.
 struct TChannel {
-  // Unique within the recording: a CSV column's header, the channel names a
-  // sound file written by Vandrel carries, "node 12 +X" for a universal
-  // file's data set, else "ch1", "ch2", ...
+  // Unique within the recording: a CSV column's header (its unit split
+  // off), the channel names a sound file written by Vandrel carries; a
+  // universal file's data sets by their descriptions (ID line 1) when every
+  // one has its own, else by response node and direction ("12+X", "3" for a
+  // scalar, "12+X#2" for a repeat); else "ch1", "ch2", ...
   std::string Name;
   // What the samples are measured in, after the calibration (SetCalibration):
   // "FS" for an integer sound file's fraction of full scale, "" when the file
@@ -40,8 +42,9 @@ struct TChannel {
   double SampleRate = 0;
   // Samples of the whole channel (a complex value counts once).
   int64_t Length = 0;
-  // Time of the first sample relative to the file's start, in seconds (a
-  // universal file's abscissa minimum; 0 elsewhere).
+  // Time of the first sample in seconds on the file's own axis: a universal
+  // file's abscissa minimum, a CSV table's first time stamp in seconds (0
+  // for date-time stamps, which Time gives), 0 for sound files.
   double Start = 0;
   // The recording's date and time as the file gives it, ISO 8601
   // ("2026-03-14T09:26:53"); empty when the file has none.
