@@ -51,7 +51,8 @@ STUB
   run "" || fail "the run fails although no step does"
   mapfile -t calls <"$work/log"
   [ "${#calls[@]}" -ge 15 ] || fail "only ${#calls[@]} steps were called"
-  [ "${calls[-1]}" = "run.sh args 60" ] || fail "the last step was '${calls[-1]}'"
+  # The fuzzers run last, a minute each; the list grows with the formats.
+  [[ "${calls[-1]}" == "run.sh "*" 60" ]] || fail "the last step was '${calls[-1]}'"
   # Each step in turn fails: the run must fail and stop there.
   for i in "${!calls[@]}"; do
     step=${calls[$i]}
