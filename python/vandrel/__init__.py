@@ -716,7 +716,13 @@ def read_recording(path, *, max_samples: int = DEFAULT_MAX_SAMPLES, channel=None
     _missing(path)
     if kind is None:
         raise _unknown_extension(path)
-    return Recording._read(path, kind, max_samples, channel, sample_rate, calibration, unit)
+    try:
+        return Recording._read(path, kind, max_samples, channel, sample_rate, calibration, unit)
+    except VandrelError as e:
+        text = str(e)
+        if ("limit" in text or "MaxSamples" in text) and "max_samples" not in text:
+            raise type(e)(f"{text} (read_recording's max_samples sets the limit)") from None
+        raise
 
 
 def _iso_time(time):
