@@ -50,11 +50,15 @@ class RecordingFile {
     FRecording = rec::TRecording::Open(Path, options);
   }
 
-  std::string Format() const { return FRecording->Format(); }
+  std::string Format() {
+    TBusy busy(*this);
+    return FRecording->Format();
+  }
 
   // Per channel: (name, unit, sample rate in Hz, length, start in s, time,
   // playable, refusal, complex, facts).
-  py::list Channels() const {
+  py::list Channels() {
+    TBusy busy(*this);
     py::list out;
     for (int k = 0; k < FRecording->ChannelCount(); ++k) {
       const rec::TChannel& c = FRecording->Channel(k);

@@ -335,15 +335,20 @@ def test_uff_spectra_and_uneven_abscissa_read_as_values(rng, tmp_path):
     np.testing.assert_array_equal(rec.abscissa(2), _as_read(times, 13))
 
 
-def test_channels_of_different_lengths_are_read_one_by_one(rng, tmp_path):
-    x, y = rng.standard_normal(100), rng.standard_normal(150)
-    path = tmp_path / "lengths.uff"
-    path.write_bytes(_uff58(1, x, binary="<") + _uff58(2, y, binary="<"))
+@pytest.mark.parametrize("n, dx, x0, why", [(150, 1e-3, 0.0, "150"),
+                                            (100, 5e-4, 0.0, "2000 Hz"),
+                                            (100, 1e-3, 0.25, "from 0.25 s")])
+def test_channels_on_different_axes_are_read_one_by_one(rng, tmp_path, n, dx, x0, why):
+    x, y = rng.standard_normal(100), rng.standard_normal(n)
+    path = tmp_path / "axes.uff"
+    path.write_bytes(_uff58(1, x, binary="<") + _uff58(2, y, dx=dx, x0=x0, binary="<"))
     rec = vandrel.read_recording(path)
-    with pytest.raises(ValueError, match="150"):
+    with pytest.raises(ValueError, match=why):
         rec.data
     _bits_equal(rec[0], x)
     _bits_equal(rec[1], y)
+    assert rec.starts == (0.0, x0)
+    np.testing.assert_allclose(rec.abscissa(1), x0 + np.arange(n) * dx, rtol=1e-12)
 
 
 # ---------------------------------------------------------------------------
