@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Writes the example recording: the vibration velocity (mm/s) of a machine
 whose rolling bearing develops an outer-race fault, as ".sgl" (default),
-".bin" or ".dat".
+".bin" or ".dat"; or as a data recorder's WAV file of three channels (the
+bearing housing's horizontal, vertical and axial velocity, the records one
+after another) with 24-bit samples of +-10 V full scale from velocity
+sensors of 4 mV/(mm/s), written with Python's own wave module.
 
 Each record covers SPAN seconds: the shaft frequency with its second and third
 harmonic, a little Gaussian noise, and the fault. Every time a rolling element
@@ -16,11 +19,13 @@ seed).
 
     python3 examples/make_example.py                       # examples/vibration.sgl
     python3 examples/make_example.py --format bin -o vibration.bin
+    python3 examples/make_example.py --format wav           # examples/vibration.wav
 """
 import argparse
 import math
 import random
 import struct
+import wave
 
 SHAFT_HZ = 24.75          # 1485 rpm
 HARMONICS = ((1, 1.0), (2, 0.35), (3, 0.12))  # order, amplitude (mm/s)
@@ -89,9 +94,37 @@ def write_dat(path, recs, span):
             f.write("end of record %d\r\n" % i)
 
 
+FULL_SCALE_V = 10.0        # the recorder's input range, +-10 V
+SENSITIVITY_V = 0.004      # velocity sensors: 4 mV/(mm/s)
+AXES = (1.0, 0.6, 0.3)     # horizontal, vertical, axial: share of the bearing's signal
+
+
+def write_wav(path, recs, span, rng):
+    """Three channels, 24-bit PCM at the records' rate, the records one after
+    another: what a data recorder writes. The file names neither its channels
+    nor their units; the recorder's range and the sensors' sensitivity turn
+    its fractions of full scale back into mm/s."""
+    rate = len(recs[0]) / span
+    if rate != int(rate):
+        raise SystemExit("a WAV file's sample rate is a whole number of Hz")
+    full = (1 << 23) - 1
+    frames = bytearray()
+    for r in recs:
+        for v in r:
+            for share in AXES:
+                mm_s = share * v + (rng.gauss(0.0, NOISE_RMS) if share != 1.0 else 0.0)
+                code = max(-full - 1, min(full, round(mm_s * SENSITIVITY_V / FULL_SCALE_V * (full + 1))))
+                frames += struct.pack("<i", code)[:3]
+    with wave.open(path, "wb") as w:
+        w.setnchannels(len(AXES))
+        w.setsampwidth(3)
+        w.setframerate(int(rate))
+        w.writeframes(bytes(frames))
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("--format", choices=("sgl", "bin", "dat"), default="sgl")
+    p.add_argument("--format", choices=("sgl", "bin", "dat", "wav"), default="sgl")
     p.add_argument("--records", type=int, default=6)
     p.add_argument("--samples", type=int, default=2048)
     p.add_argument("--span", type=float, default=0.5, help="seconds per record")
@@ -100,7 +133,10 @@ def main():
     rng = random.Random(1485)
     recs = [record(i, a.records, a.samples, a.span, rng) for i in range(a.records)]
     path = a.output or "examples/vibration." + a.format
-    {"sgl": write_sgl, "bin": write_bin, "dat": write_dat}[a.format](path, recs, a.span)
+    if a.format == "wav":
+        write_wav(path, recs, a.span, rng)
+    else:
+        {"sgl": write_sgl, "bin": write_bin, "dat": write_dat}[a.format](path, recs, a.span)
 
 
 if __name__ == "__main__":

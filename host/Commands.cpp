@@ -5,6 +5,7 @@
 // `extern const vandrel::host::TCommand <Name>Command` and add X(<Name>) here.
 #define VANDREL_HOST_COMMANDS(X) \
   X(Palette)                     \
+  X(Info)                        \
   X(Spectrum)                    \
   X(Generate)                    \
   X(Filter)                      \

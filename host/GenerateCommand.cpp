@@ -4,15 +4,18 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Command.h"
 #include "OptionValues.h"
+#include "RecordingOutput.h"
 #include "vandrel/MeasuringPoint.h"
 #include "vandrel/SignalAnalysis.h"
 #include "vandrel/Storing.h"
+#include "vandrel/recordings/Recording.h"
 
 namespace vandrel::host {
 
@@ -35,6 +38,8 @@ struct TGenerateOptions {
   float Span = 1;
   int Records = 1;
   bool RealTime = false;
+  std::string Units;  // the unit a sound file, universal file or CSV table names
+  TOutputOptions Output;
 };
 
 // The highest frequency a signal of the options holds, in Hz, and where it
@@ -141,7 +146,10 @@ TGenerateOptions ParseOptions(const std::vector<std::string>& Args) {
       o.Records = ParseIntOption("record count", a.Value(), 1, TRecordingWriter::MaxRecords);
     else if (a.Is("--realtime"))
       o.RealTime = true;
-    else if (a.IsOption())
+    else if (a.Is("--units"))
+      o.Units = a.Value();
+    else if (ParseOutputOption(a, o.Output)) {
+    } else if (a.IsOption())
       throw EUsageError("unknown option '" + arg + "'");
     else if (o.File.empty())
       o.File = arg;
@@ -150,8 +158,13 @@ TGenerateOptions ParseOptions(const std::vector<std::string>& Args) {
   }
   if (o.File.empty()) throw EUsageError("give the recording to write, OUT.sgl or OUT.bin");
   const std::string ext = std::filesystem::path(o.File).extension().string();
-  if (ext != ".sgl" && ext != ".bin")
-    throw EUsageError("unsupported file type '" + ext + "' (accepted: .sgl, .bin)");
+  if (ext != ".sgl" && ext != ".bin" && !ChannelOutput(o.File))
+    throw EUsageError("unsupported file type '" + ext + "' (accepted: .sgl, .bin, " +
+                      recordings::TRecording::Extensions() + ")");
+  if (!ChannelOutput(o.File) && (!o.Output.Encoding.empty() || o.Output.Binary || !o.Units.empty()))
+    throw EUsageError(
+        "--encoding, --binary and --units are for sound files, universal files "
+        "and CSV tables");
   if (ext == ".sgl" && o.Length > TRecordingWriter::MaxSglCount)
     throw EUsageError("invalid length '" + std::to_string(o.Length) +
                       "' (a .sgl record holds at most " +
@@ -196,7 +209,15 @@ int RunGenerate(const std::vector<std::string>& Args) {
   generator.SetMPoint(&point);
   Configure(generator, o);
 
-  TRecordingWriter writer(o.File);
+  // The package's formats hold the records as records; the others one
+  // stream, the records one after another.
+  std::unique_ptr<TRecordingWriter> records;
+  std::unique_ptr<recordings::TChannelWriter> stream;
+  if (ChannelOutput(o.File))
+    stream = CreateChannelWriter(o.File, o.Output, {"signal"}, {o.Units},
+                                 static_cast<double>(o.Length) / static_cast<double>(o.Span));
+  else
+    records = std::make_unique<TRecordingWriter>(o.File);
   const float* data = point.TimeSignal()->Data();
   for (int k = 1; k <= o.Records; ++k) {
     generator.ProcessData();
@@ -207,9 +228,15 @@ int RunGenerate(const std::vector<std::string>& Args) {
     if (!std::all_of(data, data + o.Length, [](float x) { return std::isfinite(x); }))
       throw std::runtime_error("record " + std::to_string(k) +
                                ": the generated signal is not finite (amplitudes too large?)");
-    writer.WriteRecord(point);
+    if (stream)
+      stream->Write(data, o.Length);
+    else
+      records->WriteRecord(point);
   }
-  writer.Close();
+  if (stream)
+    stream->Close();
+  else
+    records->Close();
   std::printf("%s: %d record%s of %d samples over %g s, %s%s\n", o.File.c_str(), o.Records,
               o.Records == 1 ? "" : "s", o.Length, static_cast<double>(o.Span),
               EnumOptionName(SignalTypeNames()[o.Type]).c_str(),
@@ -221,8 +248,8 @@ int RunGenerate(const std::vector<std::string>& Args) {
 
 extern const TCommand GenerateCommand = {
     "generate",
-    "write test signals from the signal generator as a .sgl or .bin recording",
-    "usage: vandrel generate OUT.sgl|OUT.bin [options]\n"
+    "write test signals from the signal generator as a recording",
+    "usage: vandrel generate OUT [options]\n"
     "\n"
     "Runs the signal generator and writes each block it makes as one record of a\n"
     "recording, which the file reader plays back sample for sample. Lists give\n"
@@ -232,7 +259,10 @@ extern const TCommand GenerateCommand = {
     "frequency of the signal (of triangle and square: the fundamental) must lie\n"
     "at or below the Nyquist frequency, length / (2 x span) Hz.\n"
     "\n"
-    "  OUT                 the recording to write: .sgl (text) or .bin (binary)\n"
+    "  OUT                 the recording to write: .sgl (text) or .bin (binary), a\n"
+    "                      record per block; or a sound file (.wav, .flac, ...),\n"
+    "                      universal file (.uff, .unv) or CSV table (.csv), the\n"
+    "                      records one after another in one channel \"signal\"\n"
     "  --type NAME         sine (default): A1 sin(2 pi F1 t + P1) + the same for\n"
     "                      components 2 and 3 + D1 + D2 + D3;\n"
     "                      impuls: sum of A sin(j 2 pi F t + P) / (2 pi F t), j = 1,\n"
@@ -264,7 +294,9 @@ extern const TCommand GenerateCommand = {
     "                      sampling rate is length / span Hz\n"
     "  --records K         number of records, 1 to 9999 (default 1)\n"
     "  --realtime          each record continues the signal where the one before\n"
-    "                      ended; without it every record starts anew at t = 0\n",
+    "                      ended; without it every record starts anew at t = 0\n"
+    "  --units TEXT        the unit a sound file, universal file or CSV table "
+    "names\n" VANDREL_OUTPUT_HELP,
     CheckGenerate,
     RunGenerate,
 };

@@ -68,7 +68,8 @@ struct TMonitorOptions {
   float Hysteresis = 0, OnDelay = 0, OffDelay = 0;
   bool Latching = false;
   float FlatLimit = 0, ClipLevel = 0;
-  int32_t MaxSamples = kDefaultMaxSamples;
+  bool UnitsGiven = false;
+  TRecordingOptions Recording;
 };
 
 std::string Number(double Value) {
@@ -220,6 +221,14 @@ void ParseIso(const std::string& Value, TMonitorOptions& o) {
   o.Foundation = foundation == "rigid" ? fdRigid : fdFlexible;
 }
 
+// Refuses a band or ISO grading that the sensor's unit cannot give.
+void CheckBandUnit(const TMonitorOptions& o) {
+  if (o.Indicator == inBand || o.Iso) {
+    const TBandUnit band = BandUnit(o);
+    if (o.Iso) CheckIsoUnit(o, band);
+  }
+}
+
 TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
   TMonitorOptions o;
   bool warningGiven = false, alarmGiven = false;
@@ -236,6 +245,7 @@ TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
       alarmGiven = true;
     } else if (a.Is("--units")) {
       o.Units = a.Value();
+      o.UnitsGiven = true;
     } else if (a.Is("--plot")) {
       o.Plot = a.Value();
       CheckPlotName(o.Plot);
@@ -277,7 +287,7 @@ TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
       o.FlatLimit = ParseFloatOption("flat-line limit", a.Value());
     } else if (a.Is("--clip-level")) {
       o.ClipLevel = ParseFloatOption("clip level", a.Value());
-    } else if (ParseMaxSamplesOption(a, o.MaxSamples)) {
+    } else if (ParseRecordingOption(a, o.Recording)) {
     } else if (a.IsOption()) {
       throw EUsageError("unknown option '" + arg + "'");
     } else if (o.File.empty()) {
@@ -293,10 +303,8 @@ TMonitorOptions ParseOptions(const std::vector<std::string>& Args) {
   // The alarm would still grade a lower alarm threshold (red from there on,
   // yellow never), but on a command line it is far more likely a slip.
   if (o.Alarm < o.Warning) throw EUsageError("the alarm threshold is below the warning threshold");
-  if (o.Indicator == inBand || o.Iso) {
-    const TBandUnit band = BandUnit(o);
-    if (o.Iso) CheckIsoUnit(o, band);
-  }
+  // Without --units the recording's own unit decides, when it is played.
+  if (o.UnitsGiven) CheckBandUnit(o);
   return o;
 }
 
@@ -608,14 +616,17 @@ void WriteMonitorPlot(const TMonitorOptions& o, const std::string& IndicatorUnit
   WritePlotSvg(plot, o.Plot);
 }
 
-int RunMonitor(const std::vector<std::string>& Args) {
-  const TMonitorOptions o = ParseOptions(Args);
+int RunChannel(const TMonitorOptions& Options, const TRecordingSource& Source, int Channel) {
+  TMonitorOptions o = Options;
+  o.Units = ChannelUnits(Source, Channel, o.UnitsGiven ? o.Units : "", "units");
+  CheckBandUnit(o);
+  o.File = Source.Describe(Channel);  // as the output names it
   // Each record is played at its own length into a time point: padded to a
   // power of two, as the reader alone plays it, its zeros would enter every
   // value.
   TTimePoint point(nullptr);
   point.SetSensorUnits(o.Units);
-  TRecordSession input(o.File, "monitor", point, o.MaxSamples);
+  TRecordSession input(Source, Channel, "monitor", point);
   TChannelMonitor monitor(point, o);
   const int count = input.RecordCount();
 
@@ -688,6 +699,13 @@ int RunMonitor(const std::vector<std::string>& Args) {
   return input.ExitCode(grades.ExitCode());
 }
 
+int RunMonitor(const std::vector<std::string>& Args) {
+  const TMonitorOptions o = ParseOptions(Args);
+  const TRecordingSource source(o.File, o.Recording);
+  return ForEachChannel(source, o.Plot.empty() ? nullptr : "a plot",
+                        [&](int k) { return RunChannel(o, source, k); });
+}
+
 }  // namespace
 
 extern const TCommand MonitorCommand = {
@@ -743,7 +761,7 @@ extern const TCommand MonitorCommand = {
     "  --flat-limit X    a record whose peak-to-peak is at most X is a sensor\n"
     "                    fault (default 0: a constant record)\n"
     "  --clip-level X    three samples at |X| or beyond are a sensor fault\n"
-    "\n" VANDREL_MAX_SAMPLES_HELP
+    "\n" VANDREL_RECORDING_HELP
     "\n"
     "Levels, the last column (as the alarm monitor confirms them: with the\n"
     "hysteresis, delays and latch above):\n"

@@ -172,20 +172,21 @@ TFilterOptions FilterOptionsOf(const TFIRFilterAnalysis& f, const TStoredBand& B
   return o;
 }
 
-// `run SETUP.form [--max-samples N]`: the form to read.
-std::string ParseSetupArgs(const std::vector<std::string>& Args, int32_t* MaxSamples = nullptr) {
+// `run SETUP.form [recording options]`: the form to read.
+std::string ParseSetupArgs(const std::vector<std::string>& Args,
+                           TRecordingOptions* Recording = nullptr) {
   TArgs a(Args);
   std::string file;
-  int32_t maxSamples = kDefaultMaxSamples;
+  TRecordingOptions recording;
   while (a.More()) {
     const std::string arg = a.Next();
-    if (ParseMaxSamplesOption(a, maxSamples)) continue;
+    if (ParseRecordingOption(a, recording)) continue;
     if (a.IsOption()) throw EUsageError("unknown option '" + arg + "'");
     if (!file.empty()) throw EUsageError("more than one setup");
     file = arg;
   }
   if (file.empty()) throw EUsageError("give a SETUP form");
-  if (MaxSamples != nullptr) *MaxSamples = maxSamples;
+  if (Recording != nullptr) *Recording = recording;
   return file;
 }
 
@@ -289,23 +290,25 @@ bool GradeRecord(TVandrelSetup& Setup, TOutputFormat Output, int K) {
   return alarm.AlarmLevel() == alRed;
 }
 
-int RunSetup(const std::vector<std::string>& Args) {
-  int32_t maxSamples = 0;
-  const std::string file = ParseSetupArgs(Args, &maxSamples);
-  const std::string text = ReadText(file);
-  RegisterSetupClasses();
+// Runs the setup of form File (read from Text, afresh for each channel) on
+// channel Channel of Recording.
+int RunSetupChannel(const std::string& file, const std::string& text,
+                    const TRecordingSource& Recording, int Channel) {
   TVandrelSetup setup(nullptr);
   ReadRootComponent(text, setup);
 
   TMeasuringPoint* point = setup.Point();
   if (point == nullptr) throw EReadError(file + ": the setup names no Point to play into");
-  const std::string source = RecordingOf(setup, file);
+  // A form's point in plain "units" takes the recording's own unit.
+  const std::string formUnits = point->SensorUnits() == "units" ? "" : point->SensorUnits();
+  point->SetSensorUnits(ChannelUnits(Recording, Channel, formUnits, point->SensorUnits()));
+  const std::string source = Recording.Describe(Channel);
   const TOutputFormat output = OutputOf(setup, file);
   TLinkedComponents linked = LinkedComponents(setup, text, file);
   const auto& filters = linked.Filters;
   const auto& spectra = linked.Spectra;
 
-  TRecordSession session(source, "run", *point, maxSamples);
+  TRecordSession session(Recording, Channel, "run", *point);
   const int first = std::max(1, setup.FirstRecord());
   const int last = setup.LastRecord() == 0 ? session.RecordCount() : setup.LastRecord();
   if (last > session.RecordCount() || first > last)
@@ -388,6 +391,24 @@ int RunSetup(const std::vector<std::string>& Args) {
   return session.ExitCode(red > 0 ? exAlarm : failed > 0 ? exProcessing : exSuccess);
 }
 
+int RunSetup(const std::vector<std::string>& Args) {
+  TRecordingOptions options;
+  const std::string file = ParseSetupArgs(Args, &options);
+  const std::string text = ReadText(file);
+  RegisterSetupClasses();
+  TVandrelSetup setup(nullptr);
+  ReadRootComponent(text, setup);
+  if (setup.Point() == nullptr) throw EReadError(file + ": the setup names no Point to play into");
+  const TRecordingSource recording(RecordingOf(setup, file), options);
+  const TOutputFormat output = OutputOf(setup, file);
+  const char* single = output == ofCsv         ? "a CSV table"
+                       : output == ofJson      ? "a JSON document"
+                       : !setup.Plot().empty() ? "a plot"
+                                               : nullptr;
+  return ForEachChannel(recording, single,
+                        [&](int k) { return RunSetupChannel(file, text, recording, k); });
+}
+
 }  // namespace
 
 extern const TCommand SaveSetupCommand = {
@@ -409,7 +430,7 @@ extern const TCommand SaveSetupCommand = {
 extern const TCommand RunCommand = {
     "run",
     "play the recording a setup names through the components it holds",
-    "usage: vandrel run SETUP.form [--max-samples N]\n"
+    "usage: vandrel run SETUP.form [recording options]\n"
     "\n"
     "Reads a setup (a form of TVandrelSetup, see vandrel save-setup): its Point,\n"
     "the filters, spectrum, time and scalar analyses and collections linked to\n"
@@ -419,7 +440,7 @@ extern const TCommand RunCommand = {
     "does (Output table, csv or json; Plot an SVG file), the scalar values and\n"
     "the alarm level of each record. With filters, the records before\n"
     "FirstRecord pass through them first, so that they are warm.\n"
-    "\n" VANDREL_MAX_SAMPLES_HELP
+    "\n" VANDREL_RECORDING_HELP
     "\n"
     "A damaged recording (a record short of values or unreadable) has its\n"
     "readable records played all the same: a short record plays its values and\n"

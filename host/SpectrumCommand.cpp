@@ -52,8 +52,8 @@ struct TSpectrumOptions {
   bool DCDump = false;
   bool FourQuadrant = false;  // phases by quadrant rather than arctan(im/re)
   TFilterOptions Filter;      // filters the signal before the analysis
-  int32_t MaxSamples = kDefaultMaxSamples;
-  bool MaxSamplesGiven = false;
+  bool UnitsGiven = false;
+  TRecordingOptions Recording;
 };
 
 TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
@@ -94,7 +94,7 @@ TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
     else if (a.Is("--lines"))
       o.Lines = ParseIntOption("line count", a.Value(), 1, 1 << 30);
     else if (a.Is("--units"))
-      o.Units = a.Value();
+      o.Units = a.Value(), o.UnitsGiven = true;
     else if (a.Is("--window"))
       o.Window = static_cast<TTimeWindow>(ParseEnumOption("window", a.Value(), TimeWindowNames()));
     else if (a.Is("--type")) {
@@ -112,8 +112,7 @@ TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
     else if (a.Is("--decay"))
       o.Decay = ParseIntOption("decay", a.Value(), 1, 1 << 30);
     else if (ParseFilterOption(a, o.Filter, "--filter")) {
-    } else if (ParseMaxSamplesOption(a, o.MaxSamples)) {
-      o.MaxSamplesGiven = true;
+    } else if (ParseRecordingOption(a, o.Recording)) {
     } else if (a.Is("--span")) {
       o.Span =
           static_cast<TLogDBSpan>(ParseEnumOption("decibel span", a.Value(), LogDBSpanNames()));
@@ -135,7 +134,10 @@ TSpectrumOptions ParseOptions(const std::vector<std::string>& Args) {
   if (o.Demo == !o.File.empty()) throw EUsageError("give either --demo or a recording FILE");
   if (o.Demo && (o.All || recordGiven))
     throw EUsageError("--record and --all need a recording FILE");
-  if (o.Demo && o.MaxSamplesGiven) throw EUsageError("--max-samples needs a recording FILE");
+  if (o.Demo && (o.Recording.MaxSamplesGiven || o.Recording.LibraryOptionsGiven()))
+    throw EUsageError(
+        "--max-samples, --channel and the other recording options need a "
+        "recording FILE");
   if (o.All && recordGiven) throw EUsageError("give either --record or --all");
   // The analysis keeps amplitude and phase only; the sign of the real part
   // is lost in the phase's convention, so neither part can be given back.
@@ -266,20 +268,23 @@ class TSpectrumPlot {
   bool FPhase = false;
 };
 
-int RunFile(const TSpectrumOptions& o) {
+int RunChannel(const TSpectrumOptions& Options, const TRecordingSource& Source, int Channel) {
+  TSpectrumOptions o = Options;
+  o.Units = ChannelUnits(Source, Channel, o.UnitsGiven ? o.Units : "", "units");
   TSpectrumPoint point(nullptr);
   point.SetSensorUnits(o.Units);
-  TRecordSession session(o.File, "spectrum", point, o.MaxSamples);
+  TRecordSession session(Source, Channel, "spectrum", point);
   if (!o.All && o.Record > session.RecordCount())
     throw EUsageError("record " + std::to_string(o.Record) + " is beyond the " +
-                      std::to_string(session.RecordCount()) + " records of " + o.File);
+                      std::to_string(session.RecordCount()) + " records of " +
+                      Source.Describe(Channel));
 
   TFFTAnalysis analysis(nullptr);
   Configure(analysis, o);
   ShowWith(analysis);
   analysis.SetMPoint(&point);
   TRecordFilter filter(o.Filter, point, "spectrum");
-  const TSpectrumSettings settings = Settings(o, o.File);
+  const TSpectrumSettings settings = Settings(o, Source.Describe(Channel));
   TSpectrumWriter out(settings,
                       o.Format == fmCsv    ? ofCsv
                       : o.Format == fmJson ? ofJson
@@ -319,7 +324,7 @@ int RunFile(const TSpectrumOptions& o) {
   return session.ExitCode(failed > 0 ? exProcessing : exSuccess);
 }
 
-// RunFile checks the recording's extension once the file is found, and the
+// RunChannel checks the recording's extension once the file is found, and the
 // filter options before the first record; --demo checks the filter first.
 void CheckSpectrum(const std::vector<std::string>& Args) {
   const TSpectrumOptions o = ParseOptions(Args);
@@ -329,7 +334,14 @@ void CheckSpectrum(const std::vector<std::string>& Args) {
 
 int RunSpectrum(const std::vector<std::string>& Args) {
   const TSpectrumOptions o = ParseOptions(Args);
-  if (!o.Demo) return RunFile(o);
+  if (!o.Demo) {
+    const TRecordingSource source(o.File, o.Recording);
+    const char* single = o.Format == fmCsv    ? "a CSV table"
+                         : o.Format == fmJson ? "a JSON document"
+                         : !o.Plot.empty()    ? "a plot"
+                                              : nullptr;
+    return ForEachChannel(source, single, [&](int k) { return RunChannel(o, source, k); });
+  }
   TSpectrumPoint point(nullptr);
   point.SetSensorUnits(o.Units);
   FillDemo(point);
@@ -371,8 +383,10 @@ int RunSpectrum(const std::vector<std::string>& Args) {
 TSpectrumOptions ParseSetupOptions(const std::vector<std::string>& Args) {
   TSpectrumOptions o = ParseOptions(Args);
   if (o.Demo) throw EUsageError("a setup plays a recording: give FILE, not --demo");
-  if (o.MaxSamplesGiven)
-    throw EUsageError("a setup does not keep --max-samples: give it to vandrel run");
+  if (o.Recording.MaxSamplesGiven || o.Recording.LibraryOptionsGiven())
+    throw EUsageError(
+        "a setup does not keep --max-samples, --channel and the other recording "
+        "options: give them to vandrel run");
   return o;
 }
 
@@ -477,7 +491,7 @@ extern const TCommand SpectrumCommand = {
     "                    named; several records overlaid; with --type phase the\n"
     "                    phases in degrees\n"
     "  --waterfall       in the plot, lift each record above the one before\n"
-    "  --fmax HZ         plot the lines up to HZ only\n" VANDREL_MAX_SAMPLES_HELP
+    "  --fmax HZ         plot the lines up to HZ only\n" VANDREL_RECORDING_HELP
     "\n"
     "What the numbers mean: a sinusoid of amplitude A on a line reads A (normal),\n"
     "A/sqrt(2) (rms) or A^2 (power), whatever the window; between two lines it\n"

@@ -57,9 +57,13 @@ class TChannelWriter {
   const std::string& File() const { return FFile; }
   int ChannelCount() const { return static_cast<int>(FOptions.Channels.size()); }
   int64_t Frames() const { return FFrames; }
+  // Samples written so far that an integer encoding clipped to full scale
+  // (every channel counted); 0 for the encodings that clip nothing.
+  int64_t Clipped() const { return FClipped; }
 
   // Appends Frames samples of every channel: Channels[k] points at channel
-  // k's samples. Integer encodings clip to full scale and say so at Close.
+  // k's samples. Integer encodings clip to full scale and count the samples
+  // clipped (Clipped).
   void Write(const float* const* Channels, int64_t Frames);
   // One channel's samples (ChannelCount() must be 1).
   void Write(const float* Samples, int64_t Frames) { Write(&Samples, Frames); }
@@ -85,6 +89,7 @@ class TChannelWriter {
   std::string FTempFile;
   TWriteOptions FOptions;
   int64_t FFrames = 0;
+  int64_t FClipped = 0;
   bool FClosed = false;
 };
 
