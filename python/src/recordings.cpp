@@ -197,10 +197,11 @@ class RecordingFile {
 };
 
 // Writes Data (float32, channels x frames, C-contiguous) through the writer
-// the extension of Path selects, and saves the file.
-void WriteChannels(const std::string& Path, py::handle Data, std::vector<std::string> Channels,
-                   std::vector<std::string> Units, double SampleRate, int Encoding, bool Binary,
-                   std::string Time) {
+// the extension of Path selects, and saves the file. Answers the samples that
+// an integer encoding clipped to full scale.
+int64_t WriteChannels(const std::string& Path, py::handle Data, std::vector<std::string> Channels,
+                      std::vector<std::string> Units, double SampleRate, int Encoding, bool Binary,
+                      std::string Time) {
   auto data = AsFloat32(Data, "data");
   if (data.ndim() != 2) throw py::value_error("data must be channels x samples (2-D)");
   if (static_cast<size_t>(data.shape(0)) != Channels.size())
@@ -221,6 +222,7 @@ void WriteChannels(const std::string& Path, py::handle Data, std::vector<std::st
   auto writer = rec::TChannelWriter::Create(Path, options);
   writer->Write(rows.data(), frames);
   writer->Close();
+  return writer->Clipped();
 }
 
 }  // namespace

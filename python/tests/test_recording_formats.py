@@ -332,7 +332,8 @@ def test_uff_spectra_and_uneven_abscissa_read_as_values(rng, tmp_path):
     _bits_equal(rec[2], uneven)
     np.testing.assert_array_equal(rec.abscissa(0), np.arange(64) * 0.5)
     np.testing.assert_array_equal(rec.abscissa(1), np.arange(64) * 0.5)
-    np.testing.assert_array_equal(rec.abscissa(2), _as_read(times, 13))
+    # The abscissa of a single-precision data set is held in single precision.
+    _bits_equal(rec.abscissa(2), _as_read(times, 13).astype(np.float32).astype(np.float64))
 
 
 @pytest.mark.parametrize("n, dx, x0, why", [(150, 1e-3, 0.0, "150"),

@@ -322,11 +322,10 @@ def _double_precision(kind, facts):
     if kind != "uff":
         return False
     for key, value in facts:
-        key, value = key.lower(), value.lower()
-        if "ordinate" in key or "precision" in key:
-            if "double" in value:
+        if key == "ordinate":  # "real single", "complex double", ...
+            if value.endswith("double"):
                 return True
-            if "single" in value:
+            if value.endswith("single"):
                 return False
     # A data set whose precision is not stated keeps every digit it holds.
     return True
@@ -866,12 +865,11 @@ def write_recording(path, data, sample_rate: float, *, channels=None, units=None
             k = int(np.argmax(~finite.all(axis=1)))
             raise ValueError(f"channel {names[k]!r} holds NaN or infinity, which integer samples "
                              f"cannot hold: write a float encoding")
-        clipped = int(np.count_nonzero(np.abs(a32) > 1))
-        if clipped:
-            warnings.warn(f"{path}: {clipped} samples beyond +-1 full scale clipped to it "
-                          f"({encoding})", RuntimeWarning, stacklevel=2)
-    _vandrel._write_channels(path, a32, names, unit_list, rate, ENCODINGS.index(encoding),
-                             binary, _iso_time(time))
+    clipped = _vandrel._write_channels(path, a32, names, unit_list, rate,
+                                       ENCODINGS.index(encoding), binary, _iso_time(time))
+    if clipped:
+        warnings.warn(f"{path}: {clipped} samples beyond full scale (+-1) clipped to it "
+                      f"({encoding})", RuntimeWarning, stacklevel=2)
 
 
 class Indicators(NamedTuple):
