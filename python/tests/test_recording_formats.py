@@ -244,7 +244,7 @@ def _uff58(node, values, dx=1e-3, x0=0.0, *, function=1, abscissa_type=17, unit=
         parts = np.column_stack([np.asarray(abscissa, dtype=values.real.dtype), parts])
     flat = parts.ravel()
     if binary:
-        data = flat.astype(binary + ("f4" if size == 4 else "f8")).tobytes()
+        data = struct.pack(f"{binary}{len(flat)}{'f' if size == 4 else 'd'}", *flat.tolist())
         order = 1 if binary == "<" else 2
         head = (f"{58:6d}b{order:6d}{2:6d}{11:12d}{len(data):12d}{0:6d}{0:6d}{0:12d}{0:12d}")
         return (f"    -1\n{head}\n" + "\n".join(header) + "\n").encode() + data + b"\n    -1\n"
@@ -376,14 +376,17 @@ def test_written_recordings_read_back(request, rng, tmp_path, name, keywords, dt
         top = 1 << (15 if keywords["encoding"] == "int16" else 23)
         x = (np.clip(np.round(x * top), -top, top - 1) / top).astype(np.float32)
     path = tmp_path / name
+    when = None if name.endswith(".csv") else datetime.datetime(2026, 3, 14, 9, 26, 53)
     vandrel.write_recording(path, x, rate, channels=["drive end", "fan end"], units="mm/s",
-                            time=datetime.datetime(2026, 3, 14, 9, 26, 53), **keywords)
+                            time=when, **keywords)
     assert [p.name for p in tmp_path.iterdir()] == [name]  # no temporary file left
     rec = vandrel.read_recording(path)
     assert rec.data.shape == (2, n) and rec.data.dtype == dtype
     assert rec.sample_rate == pytest.approx(rate, rel=1e-6)
+    assert rec.time == (when.isoformat() if when else None)
     if name.endswith(".uff"):
-        assert rec.time == "2026-03-14T09:26:53"
+        assert rec.channels == ("1", "2")
+        assert [dict(f)["description"] for f in rec.facts] == ["drive end", "fan end"]
     else:
         assert rec.channels == ("drive end", "fan end")
     if not name.endswith(".flac"):
@@ -457,6 +460,8 @@ _REFUSALS = [
     (lambda d: vandrel.write_recording(d / "w.uff", [1.0], 10, time="noon"), ValueError,
      "ISO 8601"),
     (lambda d: vandrel.write_recording(d / "w.sgl", [1.0], 10, units="g"), ValueError, "units"),
+    (lambda d: vandrel.write_recording(d / "w.csv", [1.0], 10, time="2026-03-14T09:26:53"),
+     ValueError, "no date and time"),
     (lambda d: vandrel.write_recording(d / "w.dat", [1.0], 10), ValueError, "read, not written"),
 ]
 

@@ -768,10 +768,12 @@ def write_recording(path, data, sample_rate: float, *, channels=None, units=None
     sample_rate: samples per second (Hz), positive.
 
     Sound files ('.wav', '.flac', ...), universal files ('.uff', '.unv',
-    '.uf', '.58', one data set 58 per channel, time response) and CSV tables
-    ('.csv': a time column 'time_s' in seconds, then each channel as
-    'name [unit]', every value as the shortest text that reads back to the
-    same float32):
+    '.uf', '.58', one data set 58 per channel, time response, its response
+    node the channel's number -- read back, the data sets are named by their
+    nodes '1', '2', ... and the channel names are their descriptions among the
+    facts) and CSV tables ('.csv': a time column 'time_s' in seconds from 0,
+    then each channel as 'name [unit]', every value as the shortest text that
+    reads back to the same float32):
     channels: the channel names (unique, not empty; default 'ch1', 'ch2', ...).
     units: the unit of the samples ('g', 'mm/s', 'FS'), one for all channels
     or one per channel. encoding: 'float32' (default), 'float64' (universal
@@ -783,7 +785,9 @@ def write_recording(path, data, sample_rate: float, *, channels=None, units=None
     little-endian, exact bits) instead of text (text single precision keeps
     6 significant digits; 'float64' text keeps every float32 exactly).
     time: the recording's date and time (datetime.datetime without a time
-    zone, or ISO 8601 text).
+    zone, or ISO 8601 text); sound files (broadcast-wave origination) and
+    universal files (ID line 3) keep it, a CSV table has no place for it
+    (ValueError).
 
     '.sgl' and '.bin' (the package's formats, through RecordingWriter): data
     is one record (1-D) or a list of 1-D records, each covering
@@ -851,6 +855,9 @@ def write_recording(path, data, sample_rate: float, *, channels=None, units=None
     if kind == "csv" and encoding != "float32":
         raise ValueError("a CSV table holds float32 samples as their shortest text: encoding "
                          "must be 'float32'")
+    if kind == "csv" and time is not None:
+        raise ValueError("a CSV table holds no date and time (its time column counts seconds "
+                         "from 0): leave time out")
     if ext.lower() == ".flac" and encoding not in ("int16", "int24"):
         raise ValueError("FLAC holds integer samples: encoding must be 'int16' or 'int24'")
     with np.errstate(over="ignore", invalid="ignore"):
