@@ -292,8 +292,9 @@ def _kind(path):
 
 
 def _unknown_extension(path, verb="reads"):
+    package = _PACKAGE_FORMATS if verb == "reads" else _PACKAGE_FORMATS[:2]
     return ValueError(f"{path}: not a recording this module {verb} (by its extension; accepted: "
-                      f"{', '.join(_PACKAGE_FORMATS)}, {_vandrel._recording_extensions()})")
+                      f"{', '.join(package)}, {_vandrel._recording_extensions()})")
 
 
 def _missing(path):
@@ -530,6 +531,18 @@ class Recording:
         import math
         import warnings
 
+        # The factors and units are checked before the file is read.
+        for value in (calibration.values() if isinstance(calibration, dict)
+                      else [] if calibration is None else [calibration]):
+            ok = (isinstance(value, (int, float, np.integer, np.floating))
+                  and not isinstance(value, bool))
+            if not ok or not math.isfinite(float(value)) or float(value) == 0:
+                raise ValueError(f"a calibration factor must be a finite number other than 0, "
+                                 f"not {value!r}")
+        for u in (unit.values() if isinstance(unit, dict) else [] if unit is None else [unit]):
+            if not isinstance(u, str):
+                raise ValueError(f"unit must be a text or a dict of channel -> text, not {u!r}")
+
         f = _vandrel._RecordingFile(path, max_samples, _BLOCK_LENGTH, sample_rate or 0.0)
         infos = [_Channel(*t) for t in f.channels()]
         names = [c.name for c in infos]
@@ -562,19 +575,8 @@ class Recording:
             units = {find(name, "unit"): u for name, u in unit.items()}
         elif unit is None:
             units = {}
-        elif isinstance(unit, str):
-            units = {k: unit for k in (factors if factors else selected)}
         else:
-            raise ValueError(f"unit must be a text or a dict of channel -> text, not {unit!r}")
-        for k, u in units.items():
-            if not isinstance(u, str):
-                raise ValueError(f"the unit of channel {names[k]!r} must be a text, not {u!r}")
-        for k, value in factors.items():
-            ok = (isinstance(value, (int, float, np.integer, np.floating))
-                  and not isinstance(value, bool))
-            if not ok or not math.isfinite(float(value)) or float(value) == 0:
-                raise ValueError(f"the calibration of channel {names[k]!r} must be a finite "
-                                 f"number other than 0, not {value!r}")
+            units = {k: unit for k in (factors if factors else selected)}
         for k in sorted(set(factors) | set(units)):
             if k in selected:
                 f.calibrate(k, float(factors.get(k, 1.0)), units.get(k, ""))
