@@ -352,6 +352,17 @@ def test_channels_on_different_axes_are_read_one_by_one(rng, tmp_path, n, dx, x0
     np.testing.assert_allclose(rec.abscissa(1), x0 + np.arange(n) * dx, rtol=1e-12)
 
 
+def test_max_samples_bounds_each_channel_read(rng, tmp_path):
+    short, long = rng.standard_normal(8), rng.standard_normal(9)
+    path = tmp_path / "limit.uff"
+    path.write_bytes(_uff58(1, short, binary="<") + _uff58(2, long, binary="<"))
+    with pytest.raises(vandrel.VandrelError, match=r"9 samples.*limit of 8.*max_samples"):
+        vandrel.read_recording(path, max_samples=8)
+    rec = vandrel.read_recording(path, max_samples=8, channel=1)
+    _bits_equal(rec.data[0], short)
+    assert len(vandrel.read_recording(path, max_samples=9)) == 2
+
+
 # ---------------------------------------------------------------------------
 # write_recording: every format reads back
 
