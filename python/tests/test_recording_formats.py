@@ -43,7 +43,11 @@ def _assert_one_array(rec, dtype):
 def _bits_equal(a, b):
     a, b = np.asarray(a), np.asarray(b)
     assert a.dtype == b.dtype and a.shape == b.shape
-    np.testing.assert_array_equal(a.view(f"u{a.dtype.itemsize}"), b.view(f"u{b.dtype.itemsize}"))
+    if a.dtype.kind == "c":  # the real and imaginary parts
+        a = np.ascontiguousarray(a).view(a.real.dtype)
+        b = np.ascontiguousarray(b).view(b.real.dtype)
+    size = a.dtype.itemsize
+    np.testing.assert_array_equal(a.view(f"u{size}"), b.view(f"u{size}"))
 
 
 # ---------------------------------------------------------------------------
@@ -315,12 +319,14 @@ def test_uff_spectra_and_uneven_abscissa_read_as_values(rng, tmp_path):
     spectrum = rng.standard_normal(64).astype(np.float32) ** 2
     times = np.array([0.0, 0.1, 0.3, 0.7, 1.5])
     uneven = np.array([1.0, -2.0, 3.0, -4.0, 5.0], dtype=np.float32)
+    frf_text = rng.standard_normal(10) + 1j * rng.standard_normal(10)
     path = tmp_path / "mixed.unv"
     path.write_bytes(_uff58(5, frf, dx=0.5, function=4, abscissa_type=18, binary="<")
                      + _uff58(6, spectrum, dx=0.5, function=12, abscissa_type=18, binary="<")
-                     + _uff58(7, uneven, abscissa=times))
+                     + _uff58(7, uneven, abscissa=times)
+                     + _uff58(8, frf_text, dx=0.5, function=4, abscissa_type=18))
     rec = vandrel.read_recording(path)
-    assert rec.sample_rates == (None, None, None)
+    assert rec.sample_rates == (None, None, None, None)
     assert all(r for r in rec.refusals)
     with pytest.raises(ValueError, match="no time samples"):
         rec.sample_rate
@@ -330,6 +336,7 @@ def test_uff_spectra_and_uneven_abscissa_read_as_values(rng, tmp_path):
     _bits_equal(rec[0], frf)
     _bits_equal(rec[1], spectrum)
     _bits_equal(rec[2], uneven)
+    _bits_equal(rec[3], _as_read(frf_text.real, 20) + 1j * _as_read(frf_text.imag, 20))
     np.testing.assert_array_equal(rec.abscissa(0), np.arange(64) * 0.5)
     np.testing.assert_array_equal(rec.abscissa(1), np.arange(64) * 0.5)
     # The abscissa of a single-precision data set is held in single precision.
