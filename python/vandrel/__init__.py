@@ -33,7 +33,8 @@ from ._vandrel import Fir, VandrelError, VandrelWarning  # noqa: F401
 __all__ = [
     "spectrum", "Spectrum", "rfft", "fir", "Fir", "fir_design", "uniform", "gauss",
     "read_recording", "Record", "Recording", "write_recording", "ENCODINGS", "Indicators",
-    "indicators", "mean", "std", "rms", "peak", "crest", "alarm_level", "load_setup", "engine_build", "VandrelError", "VandrelWarning",
+    "indicators", "mean", "std", "rms", "peak", "crest", "alarm_level", "load_setup",
+    "engine_build", "VandrelError", "VandrelWarning",
     "MathError", "InOutError", "ReadError", "ConvertError", "ListError",
 ]
 __all__ += [n for n in getattr(_vandrel, "_components", [])]
