@@ -159,12 +159,11 @@ int FilterToChannels(const TFilterCommandOptions& o, const TRecordingSource& Sou
     writer->Write(frames.data(), length);
   }
   lanes[0]->Input->BreakProgress();
-  writer->Close();
+  int code = CloseChannelWriter(*writer, "filter");
   std::printf("%s: %d record%s of %d channel%s of %s at %g Hz through a %s\n", o.Out.c_str(),
               records, records == 1 ? "" : "s", static_cast<int>(lanes.size()),
               lanes.size() == 1 ? "" : "s", Source.File().c_str(), rate,
               lanes[0]->Filter->Describe().c_str());
-  int code = exSuccess;
   for (const auto& lane : lanes) code = std::max(code, lane->Input->ExitCode());
   return code;
 }

@@ -233,15 +233,13 @@ int RunGenerate(const std::vector<std::string>& Args) {
     else
       records->WriteRecord(point);
   }
-  if (stream)
-    stream->Close();
-  else
-    records->Close();
+  const int code = stream ? CloseChannelWriter(*stream, "generate") : exSuccess;
+  if (records) records->Close();
   std::printf("%s: %d record%s of %d samples over %g s, %s%s\n", o.File.c_str(), o.Records,
               o.Records == 1 ? "" : "s", o.Length, static_cast<double>(o.Span),
               EnumOptionName(SignalTypeNames()[o.Type]).c_str(),
               o.RealTime && o.Records > 1 ? ", continuous" : "");
-  return exSuccess;
+  return code;
 }
 
 }  // namespace

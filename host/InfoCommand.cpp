@@ -74,13 +74,19 @@ int LibraryInfo(const TRecordingSource& Source) {
                 static_cast<long long>(c.Length), duration,
                 static_cast<long long>(r.RecordCount(k)), c.Time.empty() ? "-" : c.Time.c_str());
   }
+  // Facts every channel shares (a sound file's encoding) are shown once.
+  bool shared = r.ChannelCount() > 1;
+  for (int k = 1; k < r.ChannelCount() && shared; ++k)
+    shared = r.Channel(k).Facts == r.Channel(0).Facts;
   for (int k = 0; k < r.ChannelCount(); ++k) {
     const recordings::TChannel& c = r.Channel(k);
-    if (c.Facts.empty() && c.Playable) continue;
-    std::printf("  channel %s:\n", c.Name.c_str());
+    const bool facts = !c.Facts.empty() && (!shared || k == 0);
+    if (!facts && c.Playable) continue;
+    std::printf("  %s:\n", shared && k == 0 ? "every channel" : ("channel " + c.Name).c_str());
     if (!c.Playable) std::printf("    not playable: %s\n", c.Refusal.c_str());
-    for (const auto& [key, value] : c.Facts)
-      std::printf("    %s: %s\n", key.c_str(), value.c_str());
+    if (facts)
+      for (const auto& [key, value] : c.Facts)
+        std::printf("    %s: %s\n", key.c_str(), value.c_str());
   }
   return exSuccess;
 }

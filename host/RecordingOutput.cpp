@@ -1,5 +1,7 @@
 #include "RecordingOutput.h"
 
+#include <cstdio>
+
 #include "OptionValues.h"
 #include "vandrel/recordings/Recording.h"
 
@@ -52,6 +54,16 @@ std::unique_ptr<recordings::TChannelWriter> CreateChannelWriter(const std::strin
                : e == "int32" ? TSampleEncoding::Int32
                               : TSampleEncoding::Float32;
   return recordings::TChannelWriter::Create(File, w);
+}
+
+int CloseChannelWriter(recordings::TChannelWriter& Writer, const std::string& Command) {
+  Writer.Close();
+  if (Writer.Clipped() == 0) return exSuccess;
+  std::fprintf(stderr,
+               "vandrel %s: %s: %lld samples lay beyond full scale (+-1) and were clipped; "
+               "write --encoding float32, or scale the signal into +-1\n",
+               Command.c_str(), Writer.File().c_str(), static_cast<long long>(Writer.Clipped()));
+  return exProcessing;
 }
 
 }  // namespace vandrel::host

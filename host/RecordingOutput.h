@@ -34,6 +34,11 @@ std::unique_ptr<recordings::TChannelWriter> CreateChannelWriter(const std::strin
                                                                 std::vector<std::string> Units,
                                                                 double Rate);
 
+// Closes Writer (saving its file) and answers the command's exit code for
+// it: exProcessing, after saying so on standard error, when an integer
+// encoding clipped samples beyond full scale, else exSuccess.
+int CloseChannelWriter(recordings::TChannelWriter& Writer, const std::string& Command);
+
 #define VANDREL_OUTPUT_HELP                                                              \
   "  --encoding NAME     samples of a sound file or universal file written: float32\n"   \
   "                      (default), int24, int16, int32 (scaled from +-1 full scale),\n" \

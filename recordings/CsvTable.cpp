@@ -9,37 +9,45 @@
 // bounded by TOpenOptions::MaxSamples.
 //
 // The rules, as a user meets them:
-// - Separator: ',', ';' or tab, whichever splits the first row into the
-//   most fields and the next rows into as many. With ';' or tab, numbers may
-//   carry a decimal comma ("1,25"); a table uses one kind of decimal mark
-//   throughout.
+// - Separator: ',', ';' or tab, whichever splits the first row into several
+//   fields and the next few rows into as many fields that read as numbers
+//   (the most fields among equals). With ';' or tab, numbers may carry a
+//   decimal comma ("1,25"); a table uses one kind of decimal mark throughout.
 // - Header: the first row is a header when one of its fields is neither a
-//   number nor a date-time; else the table has none and its columns are
-//   named "ch1", "ch2", ... (and it has no time column). Header fields may be
-//   quoted ("" stands for a quote inside); a unit at the end in brackets or
-//   parentheses ("Accel X [g]", "speed (rpm)") becomes the channel's unit and
-//   the rest its name.
+//   number nor a date-time; else the table has none, its columns are named
+//   "ch1", "ch2", ... and it has no time column. Fields may be quoted (""
+//   stands for a quote inside; a field cannot span lines); a unit at the end
+//   of a header in brackets or parentheses ("Accel X [g]", "speed (rpm)")
+//   becomes the channel's unit and the rest its name. Two channels of one
+//   name are refused.
 // - Time column: the first column named "t" or starting with "time" in any
 //   letter case ("time_s", "Time (s)", "timestamp"), in seconds unless its
-//   unit says ms, us, ns, min or h; or ISO date-times ("2026-03-14T09:26:53.125",
-//   a space instead of the 'T' too), counted in seconds from the first one,
-//   which becomes the channels' Time.
+//   unit (or a suffix "_ms", "_us", "_ns") says ms, us, ns, min or h; its
+//   first stamp becomes the channels' Start. Or ISO date-times
+//   ("2026-03-14T09:26:53.125", a space for the 'T' too), counted in seconds
+//   from the first one, which becomes the channels' Time.
 // - Sample rate: from the time column, (rows - 1) / (last stamp - first
-//   stamp), taken to the decimal with the fewest digits that the stamps'
-//   printed precision allows, within 1e-5 at most (stamps printed with 6
-//   decimals at 51.2 kHz over a second give 51200 Hz, not 51199.98). Without a time column the
-//   caller gives the rate; with both, they must agree within 1e-6 relative plus the stamps' printed
-//   precision, and the given rate is used.
+//   stamp), taken to the decimal with the fewest digits that the first and
+//   last stamps' printed precision allows, within 1e-5 at most (stamps
+//   printed with 6 decimals at 51.2 kHz over a second give 51200 Hz, not
+//   51199.98). Without a time column the caller gives the rate; with both,
+//   they must agree within 1e-6 relative plus the stamps' printed precision,
+//   and the given rate is used.
 // - Even stamps: every step between two rows must lie within a quarter of
 //   the table's typical (median) step of it. That accepts stamps rounded to
-//   their printed decimals as long as the rounding stays below a quarter
-//   step (6 decimals: up to 250 kHz) and refuses a missing or a repeated row
-//   (a step off by a whole step), naming its line.
+//   their printed decimals as long as the rounding stays well below a
+//   quarter step (6 decimals: up to about 200 kHz) and refuses a missing or
+//   a repeated row (a step off by a whole step), naming its line.
 // - Blank lines at the end, a byte-order mark, CR LF line ends and a last
 //   line without a line end are accepted; "nan", "inf", "-inf" are values
 //   (Read counts them as sensor faults); an empty field, text in a number
 //   field or a row with another number of fields is refused with its line
 //   (1-based, as an editor counts) and column.
+//
+// The writer prints a header "time_s" and "name [unit]" per channel, then a
+// row per frame: the time k / rate and each sample in the shortest text
+// that reads back to the same double and float, so that a table written and
+// read again holds the very samples.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -63,7 +71,8 @@ namespace {
 
 // A line longer than this is not a CSV row anybody exported.
 constexpr size_t kMaxLine = size_t{16} << 20;
-constexpr size_t kChunk = size_t{1} << 20;
+constexpr size_t kChunk = size_t{1} << 16;
+// Split refuses a row of more fields (and its message names the figure).
 constexpr size_t kMaxColumns = 65536;
 // Rows looked at, after the first, to choose the separator.
 constexpr size_t kProbeRows = 4;
@@ -153,6 +162,8 @@ bool IsBlank(std::string_view Line) {
 }
 
 std::string_view Trim(std::string_view S) {
+  if (S.empty() || (S.front() != ' ' && S.front() != '\t' && S.back() != ' ' && S.back() != '\t'))
+    return S;
   const size_t first = S.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   return S.substr(first, S.find_last_not_of(" \t") - first + 1);
@@ -184,9 +195,16 @@ struct TSplit {
 bool Split(std::string_view Line, char Sep, TSplit& Out) {
   Out.Fields.clear();
   Out.BadColumn = 0;
+  auto tooMany = [&Out] {
+    if (Out.Fields.size() < kMaxColumns) return false;
+    Out.BadColumn = Out.Fields.size() + 1;
+    Out.Why = "more fields than a table may have columns (65536)";
+    return true;
+  };
   if (Line.find('"') == std::string_view::npos) {
     size_t start = 0;
     for (;;) {
+      if (tooMany()) return false;
       const size_t end = Line.find(Sep, start);
       if (end == std::string_view::npos) {
         Out.Fields.push_back(Line.substr(start));
@@ -200,6 +218,7 @@ bool Split(std::string_view Line, char Sep, TSplit& Out) {
   Out.Pool.reserve(Line.size());
   size_t i = 0;
   for (;;) {
+    if (tooMany()) return false;
     size_t j = i;
     while (j < Line.size() && Line[j] == ' ') ++j;
     if (j < Line.size() && Line[j] == '"') {
@@ -458,6 +477,37 @@ double Roundest(double Rate, double Tolerance) {
   return Rate;
 }
 
+// A channel's values, in blocks that are added as rows come, so that a
+// growing table is never copied.
+class TColumn {
+ public:
+  static constexpr size_t kBlock = 32768;
+
+  void Push(double V) {
+    if (FSize % kBlock == 0) FBlocks.push_back(std::make_unique_for_overwrite<double[]>(kBlock));
+    FBlocks.back()[FSize % kBlock] = V;
+    ++FSize;
+  }
+  double operator[](size_t I) const { return FBlocks[I / kBlock][I % kBlock]; }
+  size_t Size() const { return FSize; }
+
+  template <typename T>
+  void CopyTo(size_t First, size_t Count, T* Out) const {
+    while (Count > 0) {
+      const double* block = FBlocks[First / kBlock].get() + First % kBlock;
+      const size_t n = std::min(Count, kBlock - First % kBlock);
+      for (size_t i = 0; i < n; ++i) Out[i] = static_cast<T>(block[i]);
+      Out += n;
+      First += n;
+      Count -= n;
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<double[]>> FBlocks;
+  size_t FSize = 0;
+};
+
 std::string SeparatorName(char Sep) {
   return Sep == '\t' ? std::string("tab") : "'" + std::string(1, Sep) + "'";
 }
@@ -470,15 +520,16 @@ class TCsvRecording : public TRecording {
 
  protected:
   void ReadSamples(int K, int64_t First, int64_t Count, float* Out) override {
-    const std::vector<double>& v = FValues[static_cast<size_t>(K)];
-    for (int64_t i = 0; i < Count; ++i)
-      Out[i] = static_cast<float>(v[static_cast<size_t>(First + i)]);
+    FValues[static_cast<size_t>(K)].CopyTo(static_cast<size_t>(First), static_cast<size_t>(Count),
+                                           Out);
   }
 
   void ReadAllValues(int K, std::vector<double>& Abscissa, std::vector<double>& Re,
                      std::vector<double>& Im) override {
     const TChannel& c = FChannels[static_cast<size_t>(K)];
-    Re = FValues[static_cast<size_t>(K)];
+    const TColumn& values = FValues[static_cast<size_t>(K)];
+    Re.resize(values.Size());
+    values.CopyTo(0, values.Size(), Re.data());
     Im.clear();
     Abscissa.resize(Re.size());
     for (size_t i = 0; i < Re.size(); ++i)
@@ -543,9 +594,6 @@ class TCsvRecording : public TRecording {
       if (!Trim(f).empty() && !LooksNumeric(f, FSep != ',') && !ParseStamp(f, stamp))
         FHeader = true;
     }
-    if (split.Fields.size() > kMaxColumns)
-      Fail("line " + std::to_string(firstLine) + ": more than " + std::to_string(kMaxColumns) +
-           " columns");
     SetUpColumns(split.Fields);
     if (FHeader) row = 1;
 
@@ -578,8 +626,12 @@ class TCsvRecording : public TRecording {
     TSplit split;
     std::array<size_t, 4> best{};
     FSep = ',';
+    char failed = '\0';
     for (const char sep : {',', ';', '\t'}) {
-      if (!Split(Probe[0], sep, split)) continue;
+      if (!Split(Probe[0], sep, split)) {
+        if (failed == '\0') failed = sep;
+        continue;
+      }
       const size_t n = split.Fields.size();
       bool consistent = true;
       bool numeric = true;
@@ -596,6 +648,9 @@ class TCsvRecording : public TRecording {
         FSep = sep;
       }
     }
+    // No separator splits the first row, and one cannot read it: that one's
+    // complaint is the useful one.
+    if (best[0] == 0 && failed != '\0') FSep = failed;
   }
 
   void SetUpColumns(const std::vector<std::string_view>& First) {
@@ -655,7 +710,7 @@ class TCsvRecording : public TRecording {
       double value;
       const TNumberError e = ParseNumber(field, comma, FMark, value);
       if (e != TNumberError::None) FailNumber(e, Number, c, field);
-      FValues[static_cast<size_t>(FColumnChannel[c])].push_back(value);
+      FValues[static_cast<size_t>(FColumnChannel[c])].Push(value);
     }
     if (FRows == 0) FFirstDataLine = Number;
     ++FRows;
@@ -667,7 +722,6 @@ class TCsvRecording : public TRecording {
       FDates = !LooksNumeric(Field, FSep != ',') && ParseStamp(Field, stamp);
     }
     double t;
-    double quantum;
     if (FDates) {
       TStamp stamp;
       if (!ParseStamp(Field, stamp))
@@ -681,17 +735,20 @@ class TCsvRecording : public TRecording {
       }
       t = static_cast<double>(stamp.Seconds - FFirstStamp.Seconds) +
           (stamp.Fraction - FFirstStamp.Fraction);
-      quantum = std::pow(10.0, -stamp.FractionDigits);
+      if (FRows == 0) FFirstQuantum = std::pow(10.0, -stamp.FractionDigits);
+      FLastFractionDigits = stamp.FractionDigits;
     } else {
       const TNumberError e = ParseNumber(Field, FSep != ',', FMark, t);
       if (e != TNumberError::None) FailNumber(e, Number, Column, Field);
-      if (!std::isfinite(t)) Fail(Where(Number, Column) + ": a time stamp must be a finite number");
       t *= FSecondsPer;
-      quantum = PrintedQuantum(Field) * FSecondsPer;
+      if (!std::isfinite(t))
+        Fail(Where(Number, Column) + ": a time stamp must be a finite number of seconds");
+      // The printed resolution matters for the first and the last stamp
+      // only: keep the text, measure it once.
+      if (FRows == 0) FFirstQuantum = PrintedQuantum(Field) * FSecondsPer;
+      FLastStamp.assign(Field);
     }
-    if (FRows == 0) FFirstQuantum = quantum;
-    FLastQuantum = quantum;
-    FTimes.push_back(t);
+    FTimes.Push(t);
   }
 
   void Finish() {
@@ -716,30 +773,29 @@ class TCsvRecording : public TRecording {
     if (FMark == TDecimal::Comma) FFormat += ", decimal comma";
     if (!FHeader) FFormat += ", no header row";
     if (FTimeColumn >= 0)
-      FFormat += ", time column \"" + FHeaders[static_cast<size_t>(FTimeColumn)] + "\"" +
+      FFormat += ", time column " + Shown(FHeaders[static_cast<size_t>(FTimeColumn)]) +
                  (FDates ? " (date and time)" : "");
     else
       FFormat += ", no time column";
-    FTimes = {};
+    FTimes = TColumn();
   }
 
   double RateOfStamps() const {
-    const size_t n = FTimes.size();
-    std::vector<double> steps(n - 1);
-    for (size_t i = 1; i < n; ++i) steps[i - 1] = FTimes[i] - FTimes[i - 1];
-    std::vector<double> sorted = steps;
-    std::nth_element(sorted.begin(),
-                     sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-    const double typical = sorted[sorted.size() / 2];
+    const size_t n = FTimes.Size();
+    const auto sorted = std::make_unique_for_overwrite<double[]>(n - 1);
+    for (size_t i = 1; i < n; ++i) sorted[i - 1] = FTimes[i] - FTimes[i - 1];
+    std::nth_element(sorted.get(), sorted.get() + (n - 1) / 2, sorted.get() + (n - 1));
+    const double typical = sorted[(n - 1) / 2];
     const int64_t firstLine = FFirstDataLine;
-    for (size_t i = 0; i < steps.size(); ++i) {
-      if (!(steps[i] > 0))
+    for (size_t i = 0; i + 1 < n; ++i) {
+      const double step = FTimes[i + 1] - FTimes[i];
+      if (!(step > 0))
         Fail("line " + std::to_string(firstLine + static_cast<int64_t>(i) + 1) +
              ": the time stamp does not increase (" + Number(FTimes[i + 1]) + " s after " +
              Number(FTimes[i]) + " s)");
-      if (!(std::fabs(steps[i] - typical) <= typical / 4))
+      if (!(std::fabs(step - typical) <= typical / 4))
         Fail("line " + std::to_string(firstLine + static_cast<int64_t>(i) + 1) +
-             ": uneven time stamps: a step of " + Number(steps[i]) + " s where the table steps " +
+             ": uneven time stamps: a step of " + Number(step) + " s where the table steps " +
              Number(typical) + " s (a missing or repeated row?)");
     }
     const double span = FTimes[n - 1] - FTimes[0];
@@ -748,7 +804,9 @@ class TCsvRecording : public TRecording {
       Fail("the time stamps, " + Number(FTimes[0]) + " s to " + Number(FTimes[n - 1]) +
            " s, give no usable sample rate");
     // How far the printed stamps may be off the instants they stand for.
-    const double tolerance = (FFirstQuantum + FLastQuantum) / 2 / span + 1e-12;
+    const double lastQuantum =
+        FDates ? std::pow(10.0, -FLastFractionDigits) : PrintedQuantum(FLastStamp) * FSecondsPer;
+    const double tolerance = (FFirstQuantum + lastQuantum) / 2 / span + 1e-12;
     const double given = FOptions.SampleRate;
     if (given > 0) {
       if (std::fabs(measured - given) > (1e-6 + tolerance) * given)
@@ -778,12 +836,13 @@ class TCsvRecording : public TRecording {
   TStamp FFirstStamp;
   std::string FTime;
   double FFirstQuantum = 0;
-  double FLastQuantum = 0;
+  std::string FLastStamp;  // the last time field's text
+  int FLastFractionDigits = 0;
   int64_t FRows = 0;
   int64_t FFirstDataLine = 0;
   int64_t FBlankLine = 0;
-  std::vector<double> FTimes;  // seconds, while loading
-  std::vector<std::vector<double>> FValues;
+  TColumn FTimes;  // seconds, while loading
+  std::vector<TColumn> FValues;
 };
 
 class TCsvWriter : public TChannelWriter {

@@ -1,6 +1,7 @@
 #include "vandrel/recordings/Recording.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -138,11 +139,14 @@ int64_t TRecording::Read(int K, int64_t R, float* Out) {
   const int64_t first = FOptions.BlockLength <= 0 ? 0 : (R - 1) * FOptions.BlockLength;
   ReadSamples(K, first, n, Out);
   const double factor = FFactors[static_cast<size_t>(K)];
+  if (factor != 1.0)
+    for (int64_t i = 0; i < n; ++i)
+      Out[i] = static_cast<float>(static_cast<double>(Out[i]) * factor);
+  // Not finite: the exponent's bits all set. Tested on the bits, without a
+  // branch, so that counting keeps pace with reading a binary file.
   int64_t faults = 0;
-  for (int64_t i = 0; i < n; ++i) {
-    if (factor != 1.0) Out[i] = static_cast<float>(static_cast<double>(Out[i]) * factor);
-    if (!std::isfinite(Out[i])) ++faults;
-  }
+  for (int64_t i = 0; i < n; ++i)
+    faults += (std::bit_cast<uint32_t>(Out[i]) & 0x7F800000u) == 0x7F800000u;
   return faults;
 }
 

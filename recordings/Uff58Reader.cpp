@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,8 +180,8 @@ struct TAxis {
 };
 
 struct TDataSet {
-  int64_t Line = 0;  // of its opening delimiter
-  int Number = 0;    // 1-based among the file's data sets 58
+  std::string Place;  // of its opening delimiter: "line 12", "byte 4000123"
+  int Number = 0;     // 1-based among the file's data sets 58
   bool Binary = false;
   bool BigEndian = false;
   std::string Id[5];
@@ -195,14 +196,32 @@ struct TDataSet {
   TAxis Axes[4];  // abscissa, ordinate, denominator, z
   bool Loaded = false;
   // The numbers as the file holds them, value by value: abscissa (uneven
-  // spacing), real part, imaginary part (complex).
+  // spacing), real part, imaginary part (complex). Text and uneven binary
+  // data are held in Single or Double; even binary data are read from the
+  // file when asked for, at Offset.
   std::vector<float> Single;
   std::vector<double> Double;
+  bool InFile = false;
+  int64_t Offset = 0;
+  bool Swap = false;
 
   bool Complex() const { return OrdinateType == 5 || OrdinateType == 6; }
   bool DoublePrecision() const { return OrdinateType == 4 || OrdinateType == 6; }
   int Stride() const { return (Spacing == 0 ? 1 : 0) + (Complex() ? 2 : 1); }
+  int Size() const { return DoublePrecision() ? 8 : 4; }
+  // Number I of those held in memory.
   double At(size_t I) const { return DoublePrecision() ? Double[I] : Single[I]; }
+  // Number I of binary data at Bytes.
+  double Decode(const char* Bytes, size_t I) const {
+    if (DoublePrecision()) {
+      uint64_t u;
+      std::memcpy(&u, Bytes + 8 * I, 8);
+      return std::bit_cast<double>(Swap ? __builtin_bswap64(u) : u);
+    }
+    uint32_t u;
+    std::memcpy(&u, Bytes + 4 * I, 4);
+    return std::bit_cast<float>(Swap ? __builtin_bswap32(u) : u);
+  }
 };
 
 class TUff58Recording final : public TRecording {
@@ -216,15 +235,34 @@ class TUff58Recording final : public TRecording {
 
  private:
   // The text file, read whole, and the parser's position in it.
-  std::string FText;
-  size_t FPos = 0;
+  // The file, open while binary data are read from it, and its size.
+  struct TCloser {
+    void operator()(std::FILE* F) const { std::fclose(F); }
+  };
+  std::unique_ptr<std::FILE, TCloser> FHandle;
+  int64_t FSize = 0;
+  // The parser's window on the file: FBuf holds the file's bytes from
+  // offset FBufStart on (the file's position is at its end), FBufPos the
+  // next one to parse; FScanned how far a line's end has been looked for.
+  std::string FBuf;
+  size_t FBufPos = 0;
+  size_t FScanned = 0;
+  int64_t FBufStart = 0;
+  bool FEnd = false;
+  int64_t FLineStart = 0;
+  bool FPastBinary = false;
   int64_t FLine = 0;
   std::vector<TDataSet> FSets;
 
   void Load();
   bool NextLine(std::string_view& Line);
+  bool Refill();
+  int64_t Offset() const { return FBufStart + static_cast<int64_t>(FBufPos); }
+  int64_t BytesLeft() const { return FSize - Offset(); }
+  void SkipBytes(int64_t Count);
+  void ReadBytes(int64_t At, size_t Count, char* Out);
   std::string Where() const;
-  [[noreturn]] void FailAt(int64_t Line, const std::string& What) const;
+  [[noreturn]] void FailAt(const std::string& Place, const std::string& What) const;
   [[noreturn]] void FailField(std::string_view Line, size_t Start, size_t Width, const char* Name,
                               const char* Why) const;
   std::string_view Field(std::string_view Line, size_t Start, size_t Width) const;
@@ -235,11 +273,12 @@ class TUff58Recording final : public TRecording {
   template <typename T>
   bool ParseNumber(std::string_view Text, T& Value) const;
 
-  void ReadDataSet(int64_t OpenLine, std::string_view NumberLine, size_t AfterNumber, bool Binary);
+  void ReadDataSet(const std::string& OpenLine, std::string_view NumberLine, size_t AfterNumber,
+                   bool Binary);
   void ReadHeader(TDataSet& S);
   void ReadAsciiValues(TDataSet& S);
   void ReadBinaryValues(TDataSet& S, int64_t Bytes);
-  void SkipDataSet(int64_t OpenLine, const std::string& Number);
+  void SkipDataSet(const std::string& OpenLine, const std::string& Number);
   void ExpectClosingDelimiter(const TDataSet& S);
   void Describe();
 };
@@ -249,28 +288,78 @@ TUff58Recording::TUff58Recording(const std::string& File, const TOpenOptions& Op
   // Every data set is one record, however long.
   FOptions.BlockLength = 0;
   Load();
-  FText.clear();
-  FText.shrink_to_fit();
+  FBuf.clear();
+  FBuf.shrink_to_fit();
+  bool inFile = false;
+  for (const TDataSet& s : FSets) inFile = inFile || s.InFile;
+  if (!inFile) FHandle.reset();
   Describe();
 }
 
+bool TUff58Recording::Refill() {
+  if (FEnd) return false;
+  FBuf.erase(0, FBufPos);
+  FBufStart += static_cast<int64_t>(FBufPos);
+  FScanned -= std::min(FScanned, FBufPos);
+  FBufPos = 0;
+  const size_t old = FBuf.size();
+  FBuf.resize(old + (1 << 16));
+  const size_t n = std::fread(FBuf.data() + old, 1, 1 << 16, FHandle.get());
+  FBuf.resize(old + n);
+  if (n == 0) {
+    if (std::ferror(FHandle.get()))
+      Fail("cannot read the file after byte " + std::to_string(Offset()));
+    FEnd = true;
+  }
+  return n > 0;
+}
+
 bool TUff58Recording::NextLine(std::string_view& Line) {
-  if (FPos >= FText.size()) return false;
-  const size_t end = FText.find('\n', FPos);
-  const size_t stop = end == std::string::npos ? FText.size() : end;
-  Line = std::string_view(FText).substr(FPos, stop - FPos);
+  FScanned = FBufPos;
+  size_t end;
+  while ((end = FBuf.find('\n', FScanned)) == std::string::npos) {
+    FScanned = FBuf.size();
+    if (!Refill()) break;
+  }
+  if (FBufPos >= FBuf.size()) return false;
+  FLineStart = Offset();
+  const size_t stop = end == std::string::npos ? FBuf.size() : end;
+  Line = std::string_view(FBuf).substr(FBufPos, stop - FBufPos);
   if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
-  FPos = end == std::string::npos ? FText.size() : end + 1;
+  FBufPos = end == std::string::npos ? FBuf.size() : end + 1;
   ++FLine;
   return true;
 }
 
-std::string TUff58Recording::Where() const {
-  return "line " + std::to_string(FLine);
+void TUff58Recording::SkipBytes(int64_t Count) {
+  if (Count <= static_cast<int64_t>(FBuf.size() - FBufPos)) {
+    FBufPos += static_cast<size_t>(Count);
+    return;
+  }
+  FBufStart = Offset() + Count;
+  FBuf.clear();
+  FBufPos = 0;
+  FEnd = false;
+  if (fseeko(FHandle.get(), static_cast<off_t>(FBufStart), SEEK_SET) != 0)
+    Fail("cannot read the file at byte " + std::to_string(FBufStart));
 }
 
-void TUff58Recording::FailAt(int64_t Line, const std::string& What) const {
-  Fail("line " + std::to_string(Line) + ": " + What);
+// Count bytes from offset At into Out, outside the parser's window.
+void TUff58Recording::ReadBytes(int64_t At, size_t Count, char* Out) {
+  if (FHandle == nullptr || fseeko(FHandle.get(), static_cast<off_t>(At), SEEK_SET) != 0 ||
+      std::fread(Out, 1, Count, FHandle.get()) != Count)
+    Fail("cannot read " + std::to_string(Count) + " bytes at byte " + std::to_string(At) +
+         ": the file is shorter than when it was opened");
+}
+
+// The line just read: by its number, or by its byte offset once binary data
+// have been passed over (their bytes are not lines).
+std::string TUff58Recording::Where() const {
+  return FPastBinary ? "byte " + std::to_string(FLineStart) : "line " + std::to_string(FLine);
+}
+
+void TUff58Recording::FailAt(const std::string& Place, const std::string& What) const {
+  Fail(Place + ": " + What);
 }
 
 std::string_view TUff58Recording::Field(std::string_view Line, size_t Start, size_t Width) const {
@@ -357,12 +446,9 @@ void TUff58Recording::Load() {
     const int code = errno;
     throw EInOutError(FileErrorText("open", FFile, code), code);
   }
-  char buf[1 << 16];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) FText.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) throw EInOutError(FileErrorText("read", FFile, "the system refused to read it"));
+  FHandle.reset(f);
+  if (fseeko(f, 0, SEEK_END) != 0 || (FSize = ftello(f)) < 0 || fseeko(f, 0, SEEK_SET) != 0)
+    Fail("not a file that can be read from any position");
 
   std::vector<std::string> others;
   std::string_view line;
@@ -372,15 +458,15 @@ void TUff58Recording::Load() {
     if (t != "-1")
       Fail(Where() + ": expected the delimiter \"    -1\" that opens a data set, found \"" +
            std::string(t.substr(0, 40)) + "\"");
-    const int64_t open = FLine;
+    const std::string open = Where();
     if (!NextLine(line)) Fail(Where() + ": the file ends after a delimiter that opens no data set");
     // The data set's number, then "b" for the binary form.
     const size_t lead = line.find_first_not_of(' ');
     size_t end = lead;
     while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
     if (lead == std::string_view::npos || end == lead)
-      Fail(Where() + ": expected a data set's number after the delimiter on line " +
-           std::to_string(open) + ", found \"" + std::string(Trim(line).substr(0, 40)) + "\"");
+      Fail(Where() + ": expected a data set's number after the delimiter, found \"" +
+           std::string(Trim(line).substr(0, 40)) + "\"");
     const std::string number(line.substr(lead, end - lead));
     const bool binary = end < line.size() && (line[end] == 'b' || line[end] == 'B');
     if (number == "58" || number == "0058" || number == "000058") {
@@ -398,21 +484,21 @@ void TUff58Recording::Load() {
   }
 }
 
-void TUff58Recording::SkipDataSet(int64_t OpenLine, const std::string& Number) {
+void TUff58Recording::SkipDataSet(const std::string& OpenLine, const std::string& Number) {
   std::string_view line;
   while (NextLine(line))
     if (Trim(line) == "-1") return;
   FailAt(OpenLine, "data set " + Number + " has no closing delimiter \"    -1\"");
 }
 
-void TUff58Recording::ReadDataSet(int64_t OpenLine, std::string_view NumberLine, size_t AfterNumber,
-                                  bool Binary) {
+void TUff58Recording::ReadDataSet(const std::string& OpenLine, std::string_view NumberLine,
+                                  size_t AfterNumber, bool Binary) {
   FSets.emplace_back();
   TDataSet& s = FSets.back();
-  s.Line = OpenLine;
+  s.Place = OpenLine;
   s.Number = static_cast<int>(FSets.size());
   s.Binary = Binary;
-  const int64_t numberLine = FLine;
+  const std::string numberPlace = Where();
   int64_t bytes = 0;
   if (Binary) {
     // I6,1A1 hold "58b"; byte order, floating-point format, header lines,
@@ -439,9 +525,9 @@ void TUff58Recording::ReadDataSet(int64_t OpenLine, std::string_view NumberLine,
   const bool tooLong = FOptions.MaxSamples > 0 && values > FOptions.MaxSamples;
   if (Binary) {
     const int64_t size = s.DoublePrecision() ? 8 : 4;
-    const int64_t left = static_cast<int64_t>(FText.size() - FPos);
-    const std::string where = "data set 58b on line " + std::to_string(numberLine) + ", byte " +
-                              std::to_string(FPos) + ": ";
+    const int64_t left = BytesLeft();
+    const std::string where =
+        "data set 58b (" + numberPlace + "), data at byte " + std::to_string(Offset()) + ": ";
     // Checked before the product, which a wild count could overflow.
     if (values > left / (size * s.Stride()))
       Fail(where + "the header counts " + std::to_string(values) + " " + kind +
@@ -452,20 +538,21 @@ void TUff58Recording::ReadDataSet(int64_t OpenLine, std::string_view NumberLine,
            (s.Spacing == 0 ? " with their abscissae" : "") + " take " +
            std::to_string(values * s.Stride() * size));
     if (!tooLong) ReadBinaryValues(s, bytes);
-    FPos += static_cast<size_t>(bytes);
+    SkipBytes(bytes);
+    FPastBinary = true;
     // The newline after the data: the rest of that line must be blank,
     // unless the delimiter follows on it directly.
     std::string_view rest;
     if (NextLine(rest) && Trim(rest) == "-1") return;
     if (!Trim(rest).empty())
-      Fail("data set 58b on line " + std::to_string(numberLine) + ", byte " +
-           std::to_string(FPos - rest.size() - 1) + ": text after the " + std::to_string(bytes) +
+      Fail("data set 58b (" + numberPlace + "), byte " + std::to_string(FLineStart) +
+           ": text after the " + std::to_string(bytes) +
            " bytes of data where the closing delimiter belongs");
   } else if (tooLong) {
     std::string_view line;
     while (NextLine(line))
       if (Trim(line) == "-1") return;
-    FailAt(s.Line, "data set 58 has no closing delimiter \"    -1\"");
+    FailAt(s.Place, "data set 58 has no closing delimiter \"    -1\"");
   } else {
     ReadAsciiValues(s);
   }
@@ -473,15 +560,18 @@ void TUff58Recording::ReadDataSet(int64_t OpenLine, std::string_view NumberLine,
 }
 
 void TUff58Recording::ReadHeader(TDataSet& S) {
-  const int64_t first = FLine;
-  std::string_view r[11];
+  const std::string first = Where();
+  // Copies: the parser's window moves on.
+  std::string r[11];
+  std::string_view line;
   for (int k = 0; k < 11; ++k) {
-    if (!NextLine(r[k]))
+    if (!NextLine(line))
       FailAt(first, "the file ends inside the header of data set 58 (after " + std::to_string(k) +
                         " of its 11 records)");
+    r[k] = line;
     if (k >= 5 && Trim(r[k]) == "-1")
-      Fail(Where() + ": the data set 58 begun on line " + std::to_string(first - 1) +
-           " ends inside its header (after " + std::to_string(k) + " of its 11 records)");
+      Fail(Where() + ": the data set 58 begun at " + S.Place + " ends inside its header (after " +
+           std::to_string(k) + " of its 11 records)");
     // Records are parsed as they come, so that a message names their line.
     if (k < 5) {
       S.Id[k] = Label(r[k]);
@@ -520,7 +610,7 @@ void TUff58Recording::ReadHeader(TDataSet& S) {
 
 void TUff58Recording::ReadAsciiValues(TDataSet& S) {
   const int64_t stride = S.Stride();
-  const int64_t left = static_cast<int64_t>(FText.size() - FPos);
+  const int64_t left = BytesLeft();
   // A number takes at least two bytes: its field or, last on its line, one
   // digit and the newline.
   if (S.Count > left / (2 * stride))
@@ -554,10 +644,10 @@ void TUff58Recording::ReadAsciiValues(TDataSet& S) {
   std::string_view line;
   while (got < needed) {
     if (!NextLine(line))
-      FailAt(S.Line, "the file ends after " + std::to_string(got / stride) + " of the " +
-                         std::to_string(S.Count) + " values of data set 58");
+      FailAt(S.Place, "the file ends after " + std::to_string(got / stride) + " of the " +
+                          std::to_string(S.Count) + " values of data set 58");
     if (Trim(line) == "-1")
-      Fail(Where() + ": data set 58 begun on line " + std::to_string(S.Line) + " ends after " +
+      Fail(Where() + ": data set 58 begun at " + S.Place + " ends after " +
            std::to_string(got / stride) + " of its " + std::to_string(S.Count) + " values");
     size_t col = 0;
     for (size_t k = 0; k < fields && col < line.size(); col += widths[k], ++k) {
@@ -569,7 +659,7 @@ void TUff58Recording::ReadAsciiValues(TDataSet& S) {
       }
       if (got == needed)
         Fail(Where() + ": more values than the " + std::to_string(S.Count) +
-             " the header of data set 58 on line " + std::to_string(S.Line) + " counts");
+             " the header of data set 58 at " + S.Place + " counts");
       // The abscissa of an uneven double data set is written as single
       // precision text, but is kept at the ordinate's precision.
       bool ok;
@@ -592,28 +682,27 @@ void TUff58Recording::ReadAsciiValues(TDataSet& S) {
 }
 
 void TUff58Recording::ReadBinaryValues(TDataSet& S, int64_t Bytes) {
-  const bool swap = S.BigEndian != (std::endian::native == std::endian::big);
-  const char* p = FText.data() + FPos;
-  if (S.DoublePrecision()) {
-    S.Double.resize(static_cast<size_t>(Bytes / 8));
-    for (double& v : S.Double) {
-      uint64_t u;
-      std::memcpy(&u, p, 8);
-      p += 8;
-      if (swap) u = __builtin_bswap64(u);
-      v = std::bit_cast<double>(u);
-    }
-  } else {
-    S.Single.resize(static_cast<size_t>(Bytes / 4));
-    for (float& v : S.Single) {
-      uint32_t u;
-      std::memcpy(&u, p, 4);
-      p += 4;
-      if (swap) u = __builtin_bswap32(u);
-      v = std::bit_cast<float>(u);
-    }
-  }
+  S.Swap = S.BigEndian != (std::endian::native == std::endian::big);
+  S.Offset = Offset();
   S.Loaded = true;
+  if (S.Spacing == 1) {
+    S.InFile = true;
+    return;
+  }
+  // An uneven abscissa is looked at when the channel is described.
+  std::vector<char> bytes(static_cast<size_t>(Bytes));
+  ReadBytes(S.Offset, bytes.size(), bytes.data());
+  if (fseeko(FHandle.get(), static_cast<off_t>(FBufStart + static_cast<int64_t>(FBuf.size())),
+             SEEK_SET) != 0)
+    Fail("cannot read the file at byte " + std::to_string(Offset()));
+  const size_t n = bytes.size() / static_cast<size_t>(S.Size());
+  if (S.DoublePrecision()) {
+    S.Double.resize(n);
+    for (size_t i = 0; i < n; ++i) S.Double[i] = S.Decode(bytes.data(), i);
+  } else {
+    S.Single.resize(n);
+    for (size_t i = 0; i < n; ++i) S.Single[i] = static_cast<float>(S.Decode(bytes.data(), i));
+  }
 }
 
 void TUff58Recording::ExpectClosingDelimiter(const TDataSet& S) {
@@ -622,11 +711,11 @@ void TUff58Recording::ExpectClosingDelimiter(const TDataSet& S) {
     const std::string_view t = Trim(line);
     if (t.empty()) continue;
     if (t == "-1") return;
-    Fail(Where() + ": expected the closing delimiter \"    -1\" of data set 58 begun on line " +
-         std::to_string(S.Line) + " after its " + std::to_string(S.Count) + " values, found \"" +
+    Fail(Where() + ": expected the closing delimiter \"    -1\" of data set 58 begun at " +
+         S.Place + " after its " + std::to_string(S.Count) + " values, found \"" +
          std::string(t.substr(0, 40)) + "\"");
   }
-  FailAt(S.Line, "data set 58 has no closing delimiter \"    -1\" (the file ends)");
+  FailAt(S.Place, "data set 58 has no closing delimiter \"    -1\" (the file ends)");
 }
 
 void TUff58Recording::Describe() {
@@ -692,8 +781,8 @@ void TUff58Recording::Describe() {
 
     auto& f = c.Facts;
     if (!s.Id[0].empty()) f.emplace_back("description", s.Id[0]);
-    f.emplace_back("data set", std::to_string(s.Number) + " (line " + std::to_string(s.Line) +
-                                   (s.Binary ? ", binary)" : ")"));
+    f.emplace_back("data set",
+                   std::to_string(s.Number) + " (" + s.Place + (s.Binary ? ", binary)" : ")"));
     f.emplace_back("function", std::to_string(s.FunctionType) + " " + FunctionName(s.FunctionType));
     if (!s.ResponseEntity.empty()) f.emplace_back("response entity", s.ResponseEntity);
     f.emplace_back("response node", std::to_string(s.ResponseNode));
@@ -753,7 +842,15 @@ void TUff58Recording::ReadSamples(int K, int64_t First, int64_t Count, float* Ou
   const size_t stride = static_cast<size_t>(s.Stride());
   const size_t offset = s.Spacing == 0 ? 1 : 0;
   size_t at = static_cast<size_t>(First) * stride + offset;
-  if (s.DoublePrecision())
+  if (s.InFile && !s.DoublePrecision() && !s.Swap && stride == 1) {
+    ReadBytes(s.Offset + 4 * static_cast<int64_t>(at), static_cast<size_t>(Count) * 4,
+              reinterpret_cast<char*>(Out));
+  } else if (s.InFile) {
+    std::vector<char> bytes(static_cast<size_t>(Count) * stride * static_cast<size_t>(s.Size()));
+    ReadBytes(s.Offset + s.Size() * static_cast<int64_t>(at - offset), bytes.size(), bytes.data());
+    for (int64_t i = 0; i < Count; ++i)
+      Out[i] = static_cast<float>(s.Decode(bytes.data(), static_cast<size_t>(i) * stride + offset));
+  } else if (s.DoublePrecision())
     for (int64_t i = 0; i < Count; ++i, at += stride) Out[i] = static_cast<float>(s.Double[at]);
   else
     for (int64_t i = 0; i < Count; ++i, at += stride) Out[i] = s.Single[at];
@@ -767,14 +864,20 @@ void TUff58Recording::ReadAllValues(int K, std::vector<double>& Abscissa, std::v
   const size_t n = static_cast<size_t>(s.Count);
   const size_t stride = static_cast<size_t>(s.Stride());
   const size_t offset = s.Spacing == 0 ? 1 : 0;
+  std::vector<char> bytes;
+  if (s.InFile) {
+    bytes.resize(n * stride * static_cast<size_t>(s.Size()));
+    ReadBytes(s.Offset, bytes.size(), bytes.data());
+  }
+  const auto at = [&](size_t I) { return s.InFile ? s.Decode(bytes.data(), I) : s.At(I); };
   Abscissa.resize(n);
   Re.resize(n);
   Im.assign(s.Complex() ? n : 0, 0.0);
   for (size_t i = 0; i < n; ++i) {
-    const size_t at = i * stride;
-    Abscissa[i] = s.Spacing == 0 ? s.At(at) : s.Minimum + static_cast<double>(i) * s.Increment;
-    Re[i] = s.At(at + offset);
-    if (s.Complex()) Im[i] = s.At(at + offset + 1);
+    const size_t k = i * stride;
+    Abscissa[i] = s.Spacing == 0 ? at(k) : s.Minimum + static_cast<double>(i) * s.Increment;
+    Re[i] = at(k + offset);
+    if (s.Complex()) Im[i] = at(k + offset + 1);
   }
 }
 

@@ -120,9 +120,9 @@ TEST_F(RecordingFormatsTest, CalibratedRecorderFileReadsAsTheRecordingInMmPerSec
 
   const auto wav = RunVandrel({"monitor", VANDREL_EXAMPLES "/vibration.wav", "--channel", "1",
                                "--block", "2048", "--full-scale", "10", "--sensitivity",
-                               "4mV/(mm/s)", "--warning", "2.8", "--alarm", "7.1"});
+                               "4mV/(mm/s)", "--warning", "1.5", "--alarm", "4.5"});
   const auto sgl = RunVandrel(
-      {"monitor", VANDREL_EXAMPLE, "--units", "mm/s", "--warning", "2.8", "--alarm", "7.1"});
+      {"monitor", VANDREL_EXAMPLE, "--units", "mm/s", "--warning", "1.5", "--alarm", "4.5"});
   ASSERT_EQ(sgl.Code, 4) << sgl.Err;
   EXPECT_EQ(wav.Code, sgl.Code) << wav.Err;
   EXPECT_NE(wav.Out.find("rms, peak in mm/s"), std::string::npos) << wav.Out;

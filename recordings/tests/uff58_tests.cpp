@@ -358,6 +358,29 @@ TEST_F(Uff58Test, PlayableOnlyAsTimeSamples) {
   }
 }
 
+// ID line 3's date and time as ISO 8601, or nothing when it is not one.
+TEST_F(Uff58Test, TimeFromIdLine3) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"14-MAR-26 09:26:53", "2026-03-14T09:26:53"},
+      {"01-jan-1999 00:00:00", "1999-01-01T00:00:00"},
+      {"  31-Dec-69 23:59:59  ", "2069-12-31T23:59:59"},
+      {"01-JAN-70 00:00:00", "1970-01-01T00:00:00"},
+      {"29-FEB-24 12:00:00", "2024-02-29T12:00:00"},
+      {"14-MAR-26", "2026-03-14"},
+      {"29-FEB-25 12:00:00", ""},
+      {"14-MAR-26 24:00:00", ""},
+      {"14-XYZ-26 09:26:53", ""},
+      {"3-MAR-26 09:26:53", ""},
+      {"NONE", ""},
+  };
+  for (const auto& [line, iso] : cases) {
+    TSet s;
+    s.Id3 = line;
+    s.Re = {1};
+    EXPECT_EQ(Open(DataSet(s))->Channel(0).Time, iso) << line;
+  }
+}
+
 TEST_F(Uff58Test, AnUnevenAbscissaThatIsEvenPlays) {
   TSet s;
   s.Even = false;
@@ -372,6 +395,53 @@ TEST_F(Uff58Test, AnUnevenAbscissaThatIsEvenPlays) {
   std::vector<float> out(9);
   r->Read(0, 1, out.data());
   EXPECT_EQ(out[8], static_cast<float>(s.Re[8]));
+}
+
+// Data sets longer than the reader's window on the file (64 KiB), text and
+// binary, one after another: lines cut by the window, binary data passed
+// over by seeking, an uneven abscissa read at once.
+TEST_F(Uff58Test, DataSetsLongerThanTheReadersWindow) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> any(-1, 1);
+  TSet text;
+  text.Re = Decimals(30011, 3.0);
+  TSet even;
+  even.Binary = 1;
+  even.Node = 2;
+  TSet uneven;
+  uneven.Binary = 2;
+  uneven.OrdinateType = 4;
+  uneven.Even = false;
+  uneven.Node = 3;
+  for (int i = 0; i < 40000; ++i) even.Re.push_back(any(rng));
+  for (int i = 0; i < 10000; ++i)
+    uneven.X.push_back(i * 0.5 + (i % 3) * 0.125), uneven.Re.push_back(any(rng));
+  TSet last;
+  last.Node = 4;
+  last.Re = {1, 2, 3};
+  const std::string file = DataSet(text) + DataSet(even) + DataSet(uneven) + DataSet(last);
+  ASSERT_GT(file.size(), 4u << 16);
+  auto r = Open(file);
+  ASSERT_EQ(r->ChannelCount(), 4);
+  std::vector<double> x, re, im;
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(k);
+    const TSet& s = k == 0 ? text : k == 1 ? even : k == 2 ? uneven : last;
+    r->ReadValues(k, x, re, im);
+    ASSERT_EQ(re.size(), s.Re.size());
+    for (size_t i = 0; i < re.size(); ++i) {
+      ASSERT_EQ(re[i], IsDouble(s) ? s.Re[i] : static_cast<float>(s.Re[i])) << i;
+      if (!s.Even) {
+        ASSERT_EQ(x[i], s.X[i]) << i;
+      }
+    }
+    if (r->Channel(k).Playable) {
+      std::vector<float> out(s.Re.size());
+      r->Read(k, 1, out.data());
+      for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], static_cast<float>(s.Re[i])) << i;
+    }
+  }
+  EXPECT_FALSE(r->Channel(2).Playable);
 }
 
 TEST_F(Uff58Test, ADataSetBeyondTheLimitIsListedButNotRead) {
@@ -436,7 +506,7 @@ TEST_F(Uff58Test, DamagedFilesFailWithLineOrByte) {
       {"not a universal file", "time;value\n0;1\n", "line 1: expected the delimiter"},
       {"truncated header", text.substr(0, header), "line 2: the file ends inside the header"},
       {"header ended by a delimiter", text.substr(0, header) + "    -1\n",
-       "line 9: the data set 58 begun on line 1 ends inside its header"},
+       "line 9: the data set 58 begun at line 1 ends inside its header"},
       {"text in a number field", replace(text, "       2         8", "       2       8x8"),
        "line 9, columns 11-20 (number of data values): text in a number field \"8x8\""},
       {"text in a value", replace(text, "-1.234567E+00", "-1.2345x7E+00"),
@@ -446,9 +516,9 @@ TEST_F(Uff58Test, DamagedFilesFailWithLineOrByte) {
       {"count larger than the file", DataSet(many),
        "line 13: the header counts 100000 values, more than the rest of the file"},
       {"count larger than the data", replace(text, "       2         8", "       2         9"),
-       "line 16: data set 58 begun on line 1 ends after 8 of its 9 values"},
+       "line 16: data set 58 begun at line 1 ends after 8 of its 9 values"},
       {"count smaller than the data", replace(text, "       2         8", "       2         7"),
-       "line 15: more values than the 7 the header of data set 58 on line 1 counts"},
+       "line 15: more values than the 7 the header of data set 58 at line 1 counts"},
       {"count 0", DataSet(zero), "line 9, columns 11-20 (number of data values): not at least 1"},
       {"unknown ordinate type", DataSet(type), "(ordinate data type): an unknown type"},
       {"missing delimiter", text.substr(0, text.size() - 7),
@@ -456,13 +526,17 @@ TEST_F(Uff58Test, DamagedFilesFailWithLineOrByte) {
       {"missing delimiter of another data set", "    -1\n   151\nmodel\n",
        "line 1: data set 151 has no closing delimiter"},
       {"binary byte count mismatch", replace(binary, "          32", "          28"),
-       "data set 58b on line 2, byte " + dataAt +
+       "data set 58b (line 2), data at byte " + dataAt +
            ": 28 bytes of data announced, but 8 real single values "
            "take 32"},
       {"binary count larger than the file", DataSet(binMany),
        "the header counts 9999999999 real single values, more than the"},
       {"binary data cut short", binary.substr(0, binary.size() - 20),
        "values, more than the 20 bytes left"},
+      {"text after binary data, placed by byte",
+       binary + replace(text, "       2         8", "       2       8x8"),
+       "byte " + std::to_string(binary.size() + text.find("       2         8") - 2) +
+           ", columns 11-20 (number of data values): text in a number field"},
       {"binary byte order 3", replace(binary, "58b     1", "58b     3"),
        "line 2, columns 8-13 (byte order): neither 1 (little-endian) nor 2 (big-endian): \"3\""},
   };
@@ -513,7 +587,8 @@ TEST_F(Uff58Test, WriterRoundTrips) {
     o.SampleRate = 48000;
     o.Encoding = k.Encoding;
     o.Binary = k.Binary;
-    o.Time = "2026-03-14T09:26:53";
+    // A year two digits would not give back.
+    o.Time = "1969-07-20T20:17:40";
     const std::string file = Path("w.uff");
     auto w = TChannelWriter::Create(file, o);
     const float* channels[] = {a.data(), b.data()};
