@@ -3,7 +3,7 @@
 #
 #   fuzz/run.sh TARGET SECONDS [libFuzzer options...]
 #
-# TARGET is one of: sgl bin dat form engine args csv uff58. The harness starts from
+# TARGET is one of: sgl bin dat form engine args csv uff58 sound. The harness starts from
 # its seed corpus (fuzz/corpus/TARGET, read only) and from what earlier runs
 # found (build-fuzz/corpus/TARGET, where new inputs go), with the
 # dictionary fuzz/dict/TARGET.dict when there is one. A crash, leak,
@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets="sgl bin dat form engine args csv uff58"
+targets="sgl bin dat form engine args csv uff58 sound"
 if [ $# -lt 2 ] || ! [[ " $targets " == *" $1 "* ]] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
   echo "usage: fuzz/run.sh TARGET SECONDS [libFuzzer options...]" >&2
   echo "targets: $targets" >&2

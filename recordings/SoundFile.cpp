@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
 #include <system_error>
@@ -41,7 +42,7 @@ constexpr const char* kCommentTag = "vandrel channels=";
 
 // Samples held at a time by a read or write that does not go through the
 // record cache, over all channels.
-constexpr int64_t kChunkSamples = 65536;
+constexpr int64_t kChunkSamples = 16384;
 
 // A compressed encoding (FLAC, Vorbis, ADPCM, ...) may hold far more frames
 // than bytes, but not without bound: its header's frame count is believed
@@ -279,6 +280,12 @@ std::string SecondsText(double Seconds) {
   return text;
 }
 
+struct TCloseSoundFile {
+  void operator()(SNDFILE* Handle) const { sf_close(Handle); }
+};
+// Closed by every way out, a constructor's failure included.
+using TSoundHandle = std::unique_ptr<SNDFILE, TCloseSoundFile>;
+
 class TSoundFile final : public TRecording {
  public:
   TSoundFile(const std::string& File, const TOpenOptions& Options) : TRecording(File, Options) {
@@ -292,7 +299,7 @@ class TSoundFile final : public TRecording {
     if (size == 0) Fail("the file is empty, not a sound file");
     FFileSize = static_cast<int64_t>(size);
 
-    FHandle = sf_open(File.c_str(), SFM_READ, &FInfo);
+    FHandle.reset(sf_open(File.c_str(), SFM_READ, &FInfo));
     if (FHandle == nullptr)
       Fail(std::string("not a sound file that can be read (") + sf_strerror(nullptr) + ")");
     const int subtype = FInfo.format & SF_FORMAT_SUBMASK;
@@ -304,7 +311,7 @@ class TSoundFile final : public TRecording {
     // A header may promise more than the file holds: no length is believed
     // beyond what its bytes can carry.
     int64_t claimed = 0, actual = 0;
-    if (ShortDataChunk(FHandle, claimed, actual))
+    if (ShortDataChunk(FHandle.get(), claimed, actual))
       Fail("the header declares " + std::to_string(claimed) + " bytes of samples, the file holds " +
            std::to_string(actual) + ": it is truncated or its header is wrong");
     const int64_t channels = FInfo.channels;
@@ -316,17 +323,17 @@ class TSoundFile final : public TRecording {
            std::to_string(FInfo.channels) + " channels, more than the file's " +
            std::to_string(FFileSize) + " bytes can hold");
 
-    sf_command(FHandle, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
-    sf_command(FHandle, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_FALSE);
+    sf_command(FHandle.get(), SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    sf_command(FHandle.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_FALSE);
 
     const std::string encoding = EncodingName(FInfo.format);
     FFormat = MajorName(FInfo.format) + ", " + encoding + ", " + std::to_string(FInfo.channels) +
               (FInfo.channels == 1 ? " channel" : " channels");
     const TComment comment =
-        ParseComment(sf_get_string(FHandle, SF_STR_COMMENT), static_cast<size_t>(channels));
+        ParseComment(sf_get_string(FHandle.get(), SF_STR_COMMENT), static_cast<size_t>(channels));
     std::string time = comment.Time;
     SF_BROADCAST_INFO bext{};
-    if (sf_command(FHandle, SFC_GET_BROADCAST_INFO, &bext, sizeof bext) == SF_TRUE) {
+    if (sf_command(FHandle.get(), SFC_GET_BROADCAST_INFO, &bext, sizeof bext) == SF_TRUE) {
       const std::string t = BroadcastTime(bext);
       if (!t.empty()) time = t;
     }
@@ -345,76 +352,111 @@ class TSoundFile final : public TRecording {
     }
   }
 
-  ~TSoundFile() override {
-    if (FHandle != nullptr) sf_close(FHandle);
-  }
-
  protected:
   void ReadSamples(int K, int64_t First, int64_t Count, float* Out) override {
     const int64_t block = FOptions.BlockLength;
+    const int64_t record = block > 0 ? First / block + 1 : 1;
     if (block > 0 && First % block == 0 && Count <= block) {
       LoadBlock(K, First / block, std::min(block, FInfo.frames - First));
-      const int64_t channels = FInfo.channels;
-      const float* from = FBlock.data() + K;
-      for (int64_t i = 0; i < Count; ++i) Out[i] = from[i * channels];
+      std::copy_n(FBlock.data() + K * FBlockFrames, Count, Out);
       return;
     }
-    // Any other span (a whole channel) in chunks, without a copy of the
-    // other channels' samples.
-    const int64_t channels = FInfo.channels;
-    const int64_t chunk = std::max<int64_t>(1, kChunkSamples / channels);
-    std::vector<float> buffer(static_cast<size_t>(std::min(chunk, Count) * channels));
+    // Any other span (a whole channel) a chunk at a time, without the other
+    // channels' samples of the whole span.
     for (int64_t done = 0; done < Count;) {
-      const int64_t n = std::min(chunk, Count - done);
-      ReadFrames(K, First + done, n, buffer.data(), block > 0 ? First / block + 1 : 1);
-      const float* from = buffer.data() + K;
-      for (int64_t i = 0; i < n; ++i) Out[done + i] = from[i * channels];
+      const int64_t n = std::min(ChunkFrames(), Count - done);
+      ReadChunk(K, First + done, n, record, Out + done, 1, K, 0);
       done += n;
     }
   }
 
  private:
-  // Frames First .. First + Count - 1 of every channel into Out; Record
-  // names the record in a message.
-  void ReadFrames(int K, int64_t First, int64_t Count, float* Out, int64_t Record) {
+  // Frames read from the file at a time: small enough to stay in the
+  // processor's cache between the file's copy and the deinterleaving.
+  int64_t ChunkFrames() const { return std::max<int64_t>(1, kChunkSamples / FInfo.channels); }
+
+  // Frames First .. First + Count - 1 (Count <= ChunkFrames()) of channels
+  // From .. From + Channels - 1 into Out, channel by channel (Stride samples
+  // apart); Record and K name the record and channel in a message.
+  void ReadChunk(int K, int64_t First, int64_t Count, int64_t Record, float* Out, int Channels,
+                 int From, int64_t Stride) {
     const std::string where = "channel \"" + FChannels[static_cast<size_t>(K)].Name +
                               "\", record " + std::to_string(Record);
     if (FPosition != First) {
       FPosition = -1;
-      if (sf_seek(FHandle, First, SEEK_SET) != First)
+      if (sf_seek(FHandle.get(), First, SEEK_SET) != First)
         Fail(where + ": cannot move to frame " + std::to_string(First) + " (" +
-             sf_strerror(FHandle) + ")");
+             sf_strerror(FHandle.get()) + ")");
       FPosition = First;
     }
-    const sf_count_t got = sf_readf_float(FHandle, Out, Count);
+    const int64_t channels = FInfo.channels;
+    float* target = Out;
+    if (channels > 1) {
+      FScratch.resize(static_cast<size_t>(ChunkFrames() * channels));
+      target = FScratch.data();
+    }
+    const sf_count_t got = sf_readf_float(FHandle.get(), target, Count);
     FPosition = got >= 0 ? First + got : -1;
     if (got != Count) {
       FPosition = -1;
-      const int error = sf_error(FHandle);
+      const int error = sf_error(FHandle.get());
       Fail(where + ": the file ends after frame " +
            std::to_string(First + std::max<int64_t>(got, 0)) + " of " +
            std::to_string(FInfo.frames) +
-           (error ? std::string(" (") + sf_strerror(FHandle) + ")"
+           (error ? std::string(" (") + sf_strerror(FHandle.get()) + ")"
                   : std::string(": it is truncated")));
+    }
+    if (channels == 1) return;
+    for (int c = 0; c < Channels; ++c) {
+      const float* from = FScratch.data() + From + c;
+      float* to = Out + c * Stride;
+      switch (channels) {
+        case 2:
+          Gather<2>(from, Count, to);
+          break;
+        case 3:
+          Gather<3>(from, Count, to);
+          break;
+        case 4:
+          Gather<4>(from, Count, to);
+          break;
+        default:
+          for (int64_t i = 0; i < Count; ++i) to[i] = from[i * channels];
+      }
     }
   }
 
+  // Every Step-th sample of From into To: a stride the compiler knows.
+  template <int Step>
+  static void Gather(const float* From, int64_t Count, float* To) {
+    for (int64_t i = 0; i < Count; ++i) To[i] = From[i * Step];
+  }
+
   // Reads record Index + 1 (Frames frames of every channel) into FBlock,
-  // unless it is there already.
+  // channel after channel, unless it is there already.
   void LoadBlock(int K, int64_t Index, int64_t Frames) {
     if (Index == FBlockIndex) return;
     FBlockIndex = -1;
-    FBlock.resize(static_cast<size_t>(Frames * FInfo.channels));
-    ReadFrames(K, Index * FOptions.BlockLength, Frames, FBlock.data(), Index + 1);
+    const int channels = FInfo.channels;
+    FBlockFrames = Frames;
+    FBlock.resize(static_cast<size_t>(Frames * channels));
+    const int64_t first = Index * FOptions.BlockLength;
+    for (int64_t done = 0; done < Frames;) {
+      const int64_t n = std::min(ChunkFrames(), Frames - done);
+      ReadChunk(K, first + done, n, Index + 1, FBlock.data() + done, channels, 0, Frames);
+      done += n;
+    }
     FBlockIndex = Index;
   }
 
-  SNDFILE* FHandle = nullptr;
+  TSoundHandle FHandle;
   SF_INFO FInfo{};
   int64_t FFileSize = 0;
   int64_t FPosition = 0;
-  std::vector<float> FBlock;  // one record of every channel, interleaved
+  std::vector<float> FBlock;  // one record of every channel, channel after channel
+  int64_t FBlockFrames = 0;
   int64_t FBlockIndex = -1;
+  std::vector<float> FScratch;  // a chunk as read, interleaved
 };
 
 struct TMajor {

@@ -434,6 +434,22 @@ TEST_F(SoundFileTest, ForeignCommentIsIgnored) {
   }
 }
 
+// The broadcast-wave chunk carries the time when the comment does not.
+TEST_F(SoundFileTest, BroadcastWaveTimeIsRead) {
+  const std::string file = Path("bext.wav");
+  TWriteOptions o = Options({"x"}, {}, TSampleEncoding::Float32);
+  o.Time = "2025-12-31T23:59:58";
+  WriteFile(file, o, {{0.5f, 0.25f}});
+  std::string bytes = Contents(file);
+  ASSERT_NE(bytes.find("bext"), std::string::npos);
+  const size_t at = bytes.find("; time=");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 7, "; tim_=");  // a key of another version: skipped
+  auto r = TRecording::Open(Write("bext2.wav", bytes));
+  EXPECT_EQ(r->Channel(0).Name, "x");
+  EXPECT_EQ(r->Channel(0).Time, "2025-12-31T23:59:58");
+}
+
 #else
 
 TEST(SoundFileTest, BuildWithoutLibsndfileSaysSo) {
