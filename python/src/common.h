@@ -63,5 +63,6 @@ int32_t CheckedLength(py::ssize_t Count, const char* What);
 
 void BindFunctions(py::module_& m);
 void BindComponents(py::module_& m);
+void BindRecordings(py::module_& m);
 
 }  // namespace vpy

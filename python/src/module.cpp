@@ -205,4 +205,5 @@ PYBIND11_MODULE(_vandrel, m) {
 
   BindFunctions(m);
   BindComponents(m);
+  BindRecordings(m);
 }

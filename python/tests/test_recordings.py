@@ -120,9 +120,9 @@ def test_damaged_text_file(tmp_path):
 def test_missing_and_foreign_files(tmp_path):
     with pytest.raises(FileNotFoundError):
         vandrel.read_recording(tmp_path / "none.sgl")
-    (tmp_path / "a.wav").write_bytes(b"RIFF")
-    with pytest.raises(ValueError):
-        vandrel.read_recording(tmp_path / "a.wav")
+    (tmp_path / "a.mp3").write_bytes(b"ID3")
+    with pytest.raises(ValueError, match="accepted: .sgl, .bin, .dat, .wav"):
+        vandrel.read_recording(tmp_path / "a.mp3")
 
 
 def test_max_samples_refuses_a_record_declaring_more(tmp_path):

@@ -1,8 +1,9 @@
 """Vandrel signal analysis for numpy arrays."""
 
 from dataclasses import dataclass
+from datetime import datetime
 from os import PathLike
-from typing import Iterator, List, NamedTuple, Optional, Tuple, Union
+from typing import Any, Dict, Iterator, List, NamedTuple, Optional, Sequence, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -106,10 +107,60 @@ class Record(NamedTuple):
     fs: float
 
 DEFAULT_MAX_SAMPLES: int
+ENCODINGS: Tuple[str, ...]
 
-def read_recording(path: _Path, *, max_samples: int = ...) -> List[Record]:
-    """Every record of a .sgl, .bin or .dat recording; a record declaring
+_Channel = Union[str, int]
+
+class Recording:
+    """The channels of a sound file, universal file or CSV table."""
+    @property
+    def path(self) -> str: ...
+    @property
+    def format(self) -> str: ...
+    @property
+    def channels(self) -> Tuple[str, ...]: ...
+    @property
+    def units(self) -> Tuple[str, ...]: ...
+    @property
+    def sample_rates(self) -> Tuple[Optional[float], ...]: ...
+    @property
+    def sample_rate(self) -> float: ...
+    @property
+    def starts(self) -> Tuple[float, ...]: ...
+    @property
+    def times(self) -> Tuple[Optional[str], ...]: ...
+    @property
+    def time(self) -> Optional[str]: ...
+    @property
+    def facts(self) -> Tuple[List[Tuple[str, str]], ...]: ...
+    @property
+    def refusals(self) -> Tuple[Optional[str], ...]: ...
+    @property
+    def fault_counts(self) -> Tuple[int, ...]: ...
+    @property
+    def data(self) -> np.ndarray:
+        """channels x samples; ValueError when the channels differ in length, abscissa or dtype."""
+    def index(self, channel: _Channel) -> int: ...
+    def __getitem__(self, channel: _Channel) -> np.ndarray: ...
+    def __len__(self) -> int: ...
+    def __iter__(self) -> Iterator[np.ndarray]: ...
+    def __array__(self, dtype: Any = ..., copy: Optional[bool] = ...) -> np.ndarray: ...
+    def abscissa(self, channel: _Channel) -> npt.NDArray[np.float64]: ...
+
+def read_recording(path: _Path, *, max_samples: int = ..., channel: Optional[_Channel] = ...,
+                   sample_rate: Optional[float] = ...,
+                   calibration: Union[None, float, Dict[_Channel, float]] = ...,
+                   unit: Union[None, str, Dict[_Channel, str]] = ...
+                   ) -> Union[List[Record], Recording]:
+    """A .sgl, .bin or .dat recording as a list of records; a sound file,
+    universal file or CSV table as a Recording. A record or channel declaring
     more than max_samples samples (default 2**26) is refused."""
+
+def write_recording(path: _Path, data: Union[npt.ArrayLike, Sequence[npt.ArrayLike]],
+                    sample_rate: float, *, channels: Optional[Sequence[str]] = ...,
+                    units: Union[None, str, Sequence[str]] = ..., encoding: str = ...,
+                    binary: bool = ..., time: Union[None, str, datetime] = ...) -> None:
+    """Writes a recording in the format its extension selects."""
 
 class Indicators(NamedTuple):
     mean: float
