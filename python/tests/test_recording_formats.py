@@ -402,11 +402,7 @@ def test_written_recordings_read_back(request, rng, tmp_path, name, keywords, dt
     assert rec.data.shape == (2, n) and rec.data.dtype == dtype
     assert rec.sample_rate == pytest.approx(rate, rel=1e-6)
     assert rec.time == (when.isoformat() if when else None)
-    if name.endswith(".uff"):
-        assert rec.channels == ("1", "2")
-        assert [dict(f)["description"] for f in rec.facts] == ["drive end", "fan end"]
-    else:
-        assert rec.channels == ("drive end", "fan end")
+    assert rec.channels == ("drive end", "fan end")
     if not name.endswith(".flac"):
         assert rec.units == ("mm/s", "mm/s")
     if exact in ("bits", "grid"):

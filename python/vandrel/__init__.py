@@ -772,9 +772,8 @@ def write_recording(path, data, sample_rate: float, *, channels=None, units=None
 
     Sound files ('.wav', '.flac', ...), universal files ('.uff', '.unv',
     '.uf', '.58', one data set 58 per channel, time response, its response
-    node the channel's number -- read back, the data sets are named by their
-    nodes '1', '2', ... and the channel names are their descriptions among the
-    facts) and CSV tables ('.csv': a time column 'time_s' in seconds from 0,
+    node the channel's number and its description (ID line 1) the channel's
+    name, by which it reads back) and CSV tables ('.csv': a time column 'time_s' in seconds from 0,
     then each channel as 'name [unit]', every value as the shortest text that
     reads back to the same float32):
     channels: the channel names (unique, not empty; default 'ch1', 'ch2', ...).
