@@ -51,7 +51,10 @@ STUB
   run "" || fail "the run fails although no step does"
   mapfile -t calls <"$work/log"
   [ "${#calls[@]}" -ge 15 ] || fail "only ${#calls[@]} steps were called"
-  [ "${calls[-1]}" = "run.sh args 60" ] || fail "the last step was '${calls[-1]}'"
+  # The fuzzing runs close the script: the last one is of the list's last harness.
+  last=$(sed -n 's/^for target in \(.*\); do$/\1/p' "$source_dir/.ci/run" | awk '{print $NF}')
+  [ -n "$last" ] || fail "no list of fuzzing harnesses in .ci/run"
+  [ "${calls[-1]}" = "run.sh $last 60" ] || fail "the last step was '${calls[-1]}'"
   # Each step in turn fails: the run must fail and stop there.
   for i in "${!calls[@]}"; do
     step=${calls[$i]}
