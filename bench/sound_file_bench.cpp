@@ -46,21 +46,23 @@ std::filesystem::path Folder() {
 }
 
 // Writes Seconds of 3 vibration-like channels, a chunk at a time.
-std::string WriteWav(const std::string& Name, double Seconds, TSampleEncoding Encoding) {
+std::string WriteWav(const std::string& Name, double Seconds, TSampleEncoding Encoding,
+                     int Channels = kChannels) {
   const std::string file = (Folder() / Name).string();
   if (std::filesystem::exists(file)) return file;
   TWriteOptions o;
   o.Channels = {"x", "y", "z"};
+  o.Channels.resize(static_cast<size_t>(Channels));
   o.Units = {"g"};
   o.SampleRate = kRate;
   o.Encoding = Encoding;
   auto writer = TChannelWriter::Create(file, o);
   const auto frames = static_cast<int64_t>(Seconds * kRate);
-  std::vector<std::vector<float>> chunk(kChannels, std::vector<float>(kBlock));
+  std::vector<std::vector<float>> chunk(static_cast<size_t>(Channels), std::vector<float>(kBlock));
   for (int64_t done = 0; done < frames; done += kBlock) {
     const int64_t n = std::min(kBlock, frames - done);
     const float* channels[kChannels];
-    for (int k = 0; k < kChannels; ++k) {
+    for (int k = 0; k < Channels; ++k) {
       for (int64_t i = 0; i < n; ++i)
         chunk[k][i] = static_cast<float>(
             0.7 * std::sin(2 * M_PI * (24.3 * (k + 1)) * static_cast<double>(done + i) / kRate));
@@ -108,10 +110,11 @@ int64_t FreadFloats(const std::string& File, std::vector<float>& Out) {
   return samples;
 }
 
-void ReadAgainstFread(benchmark::State& State, TSampleEncoding Encoding, const char* Name) {
+void ReadAgainstFread(benchmark::State& State, TSampleEncoding Encoding, const char* Name,
+                      int Channels = kChannels) {
   const int64_t frames = static_cast<int64_t>(10 * kRate);
-  const std::string wav = WriteWav(Name, 10, Encoding);
-  const std::string raw = WriteRaw("raw.f32", frames * kChannels);
+  const std::string wav = WriteWav(Name, 10, Encoding, Channels);
+  const std::string raw = WriteRaw("raw" + std::to_string(Channels) + ".f32", frames * Channels);
   std::vector<float> out(static_cast<size_t>(kBlock * kChannels));
   double wavSeconds = 0, freadSeconds = 0;
   int64_t samples = 0;
@@ -119,7 +122,7 @@ void ReadAgainstFread(benchmark::State& State, TSampleEncoding Encoding, const c
     const auto t0 = std::chrono::steady_clock::now();
     samples += ReadBlocks(wav, out);
     const auto t1 = std::chrono::steady_clock::now();
-    if (FreadFloats(raw, out) != frames * kChannels) State.SkipWithError("short raw file");
+    if (FreadFloats(raw, out) != frames * Channels) State.SkipWithError("short raw file");
     const auto t2 = std::chrono::steady_clock::now();
     wavSeconds += std::chrono::duration<double>(t1 - t0).count();
     freadSeconds += std::chrono::duration<double>(t2 - t1).count();
@@ -133,6 +136,10 @@ void ReadAgainstFread(benchmark::State& State, TSampleEncoding Encoding, const c
 
 void BM_ReadWavFloat32(benchmark::State& State) {
   ReadAgainstFread(State, TSampleEncoding::Float32, "f32_10s.wav");
+}
+// One channel: the file's samples are the record's, nothing to take apart.
+void BM_ReadWavFloat32Mono(benchmark::State& State) {
+  ReadAgainstFread(State, TSampleEncoding::Float32, "f32_mono_10s.wav", 1);
 }
 void BM_ReadWavInt24(benchmark::State& State) {
   ReadAgainstFread(State, TSampleEncoding::Int24, "i24_10s.wav");
@@ -194,5 +201,6 @@ struct TCleanUp {
 }  // namespace
 
 BENCHMARK(BM_ReadWavFloat32)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWavFloat32Mono)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWavInt24)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory)->Arg(60)->Arg(600)->Iterations(1)->Unit(benchmark::kMillisecond);

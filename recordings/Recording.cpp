@@ -44,6 +44,31 @@ TFormatKind KindOf(const std::string& File) {
 
 }  // namespace detail
 
+namespace {
+
+// The samples that are not finite: the exponent's bits all set. Tested on
+// the bits without a branch and counted in 32-bit lanes a stretch at a time,
+// so that counting keeps pace with reading a binary file; built for the
+// processor's widest vectors (an exact count on every build).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+int64_t
+CountNonFinite(const float* X, int64_t N) {
+  int64_t faults = 0;
+  constexpr int64_t kStretch = int64_t{1} << 30;
+  for (int64_t i = 0; i < N; i += kStretch) {
+    const int64_t end = std::min(N, i + kStretch);
+    uint32_t count = 0;
+    for (int64_t j = i; j < end; ++j)
+      count += (std::bit_cast<uint32_t>(X[j]) & 0x7F800000u) == 0x7F800000u;
+    faults += count;
+  }
+  return faults;
+}
+
+}  // namespace
+
 TRecording::TRecording(std::string File, const TOpenOptions& Options)
     : FFile(std::move(File)), FOptions(Options) {}
 
@@ -142,12 +167,7 @@ int64_t TRecording::Read(int K, int64_t R, float* Out) {
   if (factor != 1.0)
     for (int64_t i = 0; i < n; ++i)
       Out[i] = static_cast<float>(static_cast<double>(Out[i]) * factor);
-  // Not finite: the exponent's bits all set. Tested on the bits, without a
-  // branch, so that counting keeps pace with reading a binary file.
-  int64_t faults = 0;
-  for (int64_t i = 0; i < n; ++i)
-    faults += (std::bit_cast<uint32_t>(Out[i]) & 0x7F800000u) == 0x7F800000u;
-  return faults;
+  return CountNonFinite(Out, n);
 }
 
 void TRecording::ReadValues(int K, std::vector<double>& Abscissa, std::vector<double>& Re,

@@ -42,7 +42,7 @@ constexpr const char* kCommentTag = "vandrel channels=";
 
 // Samples held at a time by a read or write that does not go through the
 // record cache, over all channels.
-constexpr int64_t kChunkSamples = 16384;
+constexpr int64_t kChunkSamples = 65536;
 
 // A compressed encoding (FLAC, Vorbis, ADPCM, ...) may hold far more frames
 // than bytes, but not without bound: its header's frame count is believed
@@ -356,15 +356,19 @@ class TSoundFile final : public TRecording {
   void ReadSamples(int K, int64_t First, int64_t Count, float* Out) override {
     const int64_t block = FOptions.BlockLength;
     const int64_t record = block > 0 ? First / block + 1 : 1;
-    if (block > 0 && First % block == 0 && Count <= block) {
+    // A file of several channels is read a record of all of them at a time;
+    // one of a single channel straight into Out.
+    if (block > 0 && First % block == 0 && Count <= block && FInfo.channels > 1) {
       LoadBlock(K, First / block, std::min(block, FInfo.frames - First));
       std::copy_n(FBlock.data() + K * FBlockFrames, Count, Out);
       return;
     }
     // Any other span (a whole channel) a chunk at a time, without the other
     // channels' samples of the whole span.
+    // A single channel's samples go to Out as the file holds them, in one
+    // read; several channels' through a chunk that is taken apart.
     for (int64_t done = 0; done < Count;) {
-      const int64_t n = std::min(ChunkFrames(), Count - done);
+      const int64_t n = FInfo.channels == 1 ? Count - done : std::min(ChunkFrames(), Count - done);
       ReadChunk(K, First + done, n, record, Out + done, 1, K, 0);
       done += n;
     }
