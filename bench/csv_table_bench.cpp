@@ -1,8 +1,8 @@
 // Reading and writing CSV tables: 3 channels x 200000 rows with a time
 // column (about 12 MB), as the CSV writer prints them, read from the page
 // cache. Throughput counts the file's bytes; "rows" is rows per second.
-// bench/csv_loadtxt_compare.py runs this program and times numpy.loadtxt on
-// the same file.
+// bench/loadtxt_compare.py times the reader against numpy.loadtxt on the
+// same table, side by side in one Python process.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
