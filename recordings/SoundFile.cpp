@@ -230,7 +230,7 @@ std::string BroadcastTime(const SF_BROADCAST_INFO& Info) {
   const int hour = Number(t, 0, 2), minute = Number(t, 3, 2), second = Number(t, 6, 2);
   if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
     return "";
-  char text[20];
+  char text[64];  // room for any int the compiler cannot bound
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", Number(d, 0, 4), month, day,
                 hour, minute, second);
   return text;

@@ -134,7 +134,9 @@ TEST_F(RecordingFormatsTest, CalibratedRecorderFileReadsAsTheRecordingInMmPerSec
   for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(a[k], b[k], 2e-4 * b[k] + 1e-3) << k;
 }
 
-// What generate writes in each format plays back as the tone it holds.
+// What generate writes in each format plays back as the tone it holds: a
+// sound file or CSV table in the records of --block, a universal file's
+// data set as one record.
 TEST_F(RecordingFormatsTest, GeneratedRecordingsPlayBackAsTheirTone) {
   for (const char* ext : {".wav", ".uff", ".csv"}) {
     const std::string out = Path(std::string("tone") + ext);
@@ -158,7 +160,7 @@ TEST_F(RecordingFormatsTest, GeneratedRecordingsPlayBackAsTheirTone) {
       EXPECT_NEAR(level, 2, 1e-4) << line;
       ++found;
     }
-    EXPECT_EQ(found, 2) << s.Out;
+    EXPECT_EQ(found, std::string(ext) == ".uff" ? 1 : 2) << s.Out;
   }
 }
 
