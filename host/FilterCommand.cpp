@@ -170,7 +170,7 @@ int FilterToChannels(const TFilterCommandOptions& o, const TRecordingSource& Sou
 
 int RunFilter(const std::vector<std::string>& Args) {
   const TFilterCommandOptions o = ParseOptions(Args);
-  const TRecordingSource source(o.In, o.Recording);
+  const TRecordingSource source(o.In, o.Recording, "filter");
   if (!PackageOutput(o.Out)) return FilterToChannels(o, source);
   if (!o.Output.Encoding.empty() || o.Output.Binary)
     throw EUsageError("--encoding and --binary are for sound files and universal files");

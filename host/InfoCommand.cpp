@@ -97,7 +97,7 @@ int RunInfo(const std::vector<std::string>& Args) {
   for (const std::string& file : o.Files) {
     std::printf("%s\n", file.c_str());
     std::fflush(stdout);
-    const TRecordingSource source(file, o.Recording);
+    const TRecordingSource source(file, o.Recording, "");
     const int code = source.Recording() ? LibraryInfo(source) : PackageInfo(source);
     result = std::max(result, code);
   }

@@ -701,7 +701,7 @@ int RunChannel(const TMonitorOptions& Options, const TRecordingSource& Source, i
 
 int RunMonitor(const std::vector<std::string>& Args) {
   const TMonitorOptions o = ParseOptions(Args);
-  const TRecordingSource source(o.File, o.Recording);
+  const TRecordingSource source(o.File, o.Recording, "monitor");
   return ForEachChannel(source, o.Plot.empty() ? nullptr : "a plot",
                         [&](int k) { return RunChannel(o, source, k); });
 }

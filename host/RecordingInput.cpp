@@ -102,7 +102,8 @@ bool ParseRecordingOption(TArgs& A, TRecordingOptions& O) {
   return true;
 }
 
-TRecordingSource::TRecordingSource(const std::string& File, const TRecordingOptions& Options)
+TRecordingSource::TRecordingSource(const std::string& File, const TRecordingOptions& Options,
+                                   const std::string& Command)
     : FFile(File), FExtension(RecordingFormat(File)), FOptions(Options) {
   if (PackageFormat(FExtension)) {
     if (Options.Block != 0 || Options.SampleRate != 0 || Options.FullScale != 0 ||
@@ -127,7 +128,22 @@ TRecordingSource::TRecordingSource(const std::string& File, const TRecordingOpti
   for (int k = 0; k < count; ++k)
     names += (k == 0 ? "" : ", ") + std::to_string(k + 1) + " " + FRecording->Channel(k).Name;
   if (Options.Channel.empty()) {
-    for (int k = 0; k < count; ++k) FSelected.push_back(k);
+    std::string reasons;
+    for (int k = 0; k < count; ++k) {
+      const recordings::TChannel& c = FRecording->Channel(k);
+      if (c.Playable || Command.empty()) {
+        FSelected.push_back(k);
+        continue;
+      }
+      reasons += (reasons.empty() ? "" : "; ") + c.Name + ": " + c.Refusal;
+    }
+    if (FSelected.empty()) throw EInOutError(File + ": no channel can be played (" + reasons + ")");
+    for (int k = 0; k < count; ++k) {
+      const recordings::TChannel& c = FRecording->Channel(k);
+      if (!c.Playable && !Command.empty())
+        std::fprintf(stderr, "vandrel %s: %s, channel %s is not played: %s\n", Command.c_str(),
+                     File.c_str(), c.Name.c_str(), c.Refusal.c_str());
+    }
   } else {
     const int k = FRecording->FindChannel(Options.Channel);
     if (k < 0)

@@ -131,7 +131,13 @@ class TRecordingSource {
   // Raises EUsageError for an extension no reader takes, an option the
   // format does not take, or a --channel the file does not hold (naming its
   // channels); EInOutError for a file that is missing or cannot be read.
-  TRecordingSource(const std::string& File, const TRecordingOptions& Options);
+  // For a Command that plays the channels, every channel is chosen that can
+  // be played; the others (a spectrum, complex values) are named on
+  // standard error, and a file without any raises EInOutError. With an
+  // empty Command (a command that only describes the file) every channel
+  // is chosen.
+  TRecordingSource(const std::string& File, const TRecordingOptions& Options,
+                   const std::string& Command);
   ~TRecordingSource();
   TRecordingSource(const TRecordingSource&) = delete;
   TRecordingSource& operator=(const TRecordingSource&) = delete;

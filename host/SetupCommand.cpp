@@ -399,7 +399,7 @@ int RunSetup(const std::vector<std::string>& Args) {
   TVandrelSetup setup(nullptr);
   ReadRootComponent(text, setup);
   if (setup.Point() == nullptr) throw EReadError(file + ": the setup names no Point to play into");
-  const TRecordingSource recording(RecordingOf(setup, file), options);
+  const TRecordingSource recording(RecordingOf(setup, file), options, "run");
   const TOutputFormat output = OutputOf(setup, file);
   const char* single = output == ofCsv         ? "a CSV table"
                        : output == ofJson      ? "a JSON document"

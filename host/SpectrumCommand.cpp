@@ -335,7 +335,7 @@ void CheckSpectrum(const std::vector<std::string>& Args) {
 int RunSpectrum(const std::vector<std::string>& Args) {
   const TSpectrumOptions o = ParseOptions(Args);
   if (!o.Demo) {
-    const TRecordingSource source(o.File, o.Recording);
+    const TRecordingSource source(o.File, o.Recording, "spectrum");
     const char* single = o.Format == fmCsv    ? "a CSV table"
                          : o.Format == fmJson ? "a JSON document"
                          : !o.Plot.empty()    ? "a plot"

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -186,6 +187,38 @@ TEST_F(RecordingFormatsTest, FilterKeepsChannelsNamesAndUnits) {
     for (size_t i = x.size() / 2; i < x.size(); ++i) peak = std::max(peak, std::fabs(double{x[i]}));
     EXPECT_LT(peak, 1e-2 * (k + 1)) << k;
   }
+}
+
+// A universal file holding a spectrum beside its time data: the time data
+// are played, the spectrum named and passed over; alone, it is refused.
+TEST_F(RecordingFormatsTest, ChannelsThatAreNoTimeDataAreNamedAndPassedOver) {
+  const std::string spectrum =
+      "    -1\n    58\nspectrum\nNONE\nNONE\nNONE\nNONE\n"
+      "    2         0    0         0 NONE               1   1 NONE               0   0\n"
+      "         2         3         1  0.00000E+00  1.00000E+00  0.00000E+00\n"
+      "        18    0    0    0 Frequency            Hz\n"
+      "         1    0    0    0 Level                g\n"
+      "         0    0    0    0 NONE                 NONE\n"
+      "         0    0    0    0 NONE                 NONE\n"
+      "  1.00000E+00  2.00000E+00  3.00000E+00\n    -1\n";
+  const std::string file = Path("mixed.uff");
+  const auto g = RunVandrel({"generate", file, "--length", "1024", "--units", "g"});
+  ASSERT_EQ(g.Code, 0) << g.Err;
+  std::ofstream(file, std::ios::app) << spectrum;
+  const auto r = RunVandrel({"monitor", file, "--warning", "1", "--alarm", "2"});
+  EXPECT_EQ(r.Code, 0) << r.Err;
+  EXPECT_NE(r.Err.find("channel spectrum is not played: holds an auto spectrum (type 2), not "
+                       "time samples"),
+            std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Out.find("channel signal: 1 records"), std::string::npos) << r.Out;
+
+  const auto alone =
+      RunVandrel({"monitor", Write("spectrum.uff", spectrum), "--warning", "1", "--alarm", "2"});
+  EXPECT_EQ(alone.Code, 2);
+  EXPECT_NE(alone.Err.find("no channel can be played (spectrum: holds an auto spectrum"),
+            std::string::npos)
+      << alone.Err;
 }
 
 // Samples that are no numbers are a sensor's fault, not a quiet machine.
