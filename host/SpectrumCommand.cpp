@@ -491,7 +491,8 @@ extern const TCommand SpectrumCommand = {
     "                    named; several records overlaid; with --type phase the\n"
     "                    phases in degrees\n"
     "  --waterfall       in the plot, lift each record above the one before\n"
-    "  --fmax HZ         plot the lines up to HZ only\n" VANDREL_RECORDING_HELP
+    "  --fmax HZ         plot the lines up to HZ only\n"
+    "\n" VANDREL_RECORDING_HELP
     "\n"
     "What the numbers mean: a sinusoid of amplitude A on a line reads A (normal),\n"
     "A/sqrt(2) (rms) or A^2 (power), whatever the window; between two lines it\n"
