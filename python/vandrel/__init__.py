@@ -548,19 +548,19 @@ class Recording:
         infos = [_Channel(*t) for t in f.channels()]
         names = [c.name for c in infos]
 
-        def find(spec, what):
-            if isinstance(spec, (int, np.integer)) and not isinstance(spec, bool):
-                if 1 <= spec <= len(infos):
-                    return int(spec) - 1
-            elif isinstance(spec, str):
-                if spec in names:
-                    return names.index(spec)
-                if spec.isdigit() and 1 <= int(spec) <= len(infos):
-                    return int(spec) - 1
+        def find(choice, what):
+            if isinstance(choice, (int, np.integer)) and not isinstance(choice, bool):
+                if 1 <= choice <= len(infos):
+                    return int(choice) - 1
+            elif isinstance(choice, str):
+                if choice in names:
+                    return names.index(choice)
+                if choice.isdigit() and 1 <= int(choice) <= len(infos):
+                    return int(choice) - 1
             else:
                 raise ValueError(f"{what} must name a channel by name or number (from 1), not "
-                                 f"{spec!r}")
-            raise ValueError(f"{path}: no channel {spec!r} ({what}); its channels are "
+                                 f"{choice!r}")
+            raise ValueError(f"{path}: no channel {choice!r} ({what}); its channels are "
                              f"{_names(names)} (or numbers 1 to {len(infos)})")
 
         selected = list(range(len(infos))) if channel is None else [find(channel, "channel")]
