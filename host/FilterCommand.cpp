@@ -164,7 +164,7 @@ int FilterToChannels(const TFilterCommandOptions& o, const TRecordingSource& Sou
               records, records == 1 ? "" : "s", static_cast<int>(lanes.size()),
               lanes.size() == 1 ? "" : "s", Source.File().c_str(), rate,
               lanes[0]->Filter->Describe().c_str());
-  for (const auto& lane : lanes) code = std::max(code, lane->Input->ExitCode());
+  for (const auto& lane : lanes) code = CombineExitCodes(code, lane->Input->ExitCode());
   return code;
 }
 

@@ -204,6 +204,13 @@ std::string ChannelUnits(const TRecordingSource& Source, int K, const std::strin
   return Given;
 }
 
+int CombineExitCodes(int A, int B) {
+  // A record graded red is what a script watching the machine must see.
+  if (A == exAlarm || B == exAlarm) return exAlarm;
+  if (A == exInputOutput || B == exInputOutput) return exInputOutput;
+  return std::max(A, B);
+}
+
 int ForEachChannel(const TRecordingSource& Source, const char* SingleOutput,
                    const std::function<int(int Channel)>& Body) {
   const std::vector<int>& channels = Source.Selected();
@@ -222,13 +229,7 @@ int ForEachChannel(const TRecordingSource& Source, const char* SingleOutput,
                   unit.empty() ? "" : (" (" + unit + ")").c_str());
       std::fflush(stdout);
     }
-    const int code = Body(k);
-    if (code == exAlarm || result == exAlarm)
-      result = exAlarm;
-    else if (code == exInputOutput || result == exInputOutput)
-      result = exInputOutput;
-    else
-      result = std::max(result, code);
+    result = CombineExitCodes(result, Body(k));
   }
   return result;
 }

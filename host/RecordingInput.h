@@ -171,6 +171,10 @@ class TRecordingSource {
 std::string ChannelUnits(const TRecordingSource& Source, int K, const std::string& Given,
                          const std::string& Default);
 
+// The exit code of two outcomes together (channels of one run): exAlarm
+// when either is, else exInputOutput, else the larger.
+int CombineExitCodes(int A, int B);
+
 // Runs Body for each channel of Source.Selected(), in order; with several,
 // each run's output is preceded by a line "# channel NAME (UNIT)" on
 // standard output. SingleOutput names an output that holds one channel (a

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -216,6 +219,27 @@ std::string FileErrorText(std::string_view Verb, const std::string& FileName,
 
 std::string FileErrorText(std::string_view Verb, const std::string& FileName, int Code) {
   return FileErrorText(Verb, FileName, Reason(Code));
+}
+
+std::FILE* CreateFileBeside(const std::string& FileName, std::string& TempName) {
+  static std::atomic<unsigned> counter{0};
+  int code = 0;
+  for (unsigned attempt = 0; attempt < 16; ++attempt) {
+    const auto now = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    const unsigned long long tag =
+        now ^ (static_cast<unsigned long long>(counter.fetch_add(1)) << 40) ^ attempt;
+    char hex[17];
+    const auto r = std::to_chars(hex, hex + sizeof hex - 1, tag & 0xFFFFFFFFFFFFull, 16);
+    TempName = FileName + ".~" + std::string(hex, r.ptr) + ".tmp";
+    errno = 0;
+    // "x": a name that is taken is refused rather than written over.
+    if (std::FILE* f = std::fopen(TempName.c_str(), "wbx")) return f;
+    code = errno;
+    if (code != EEXIST) break;
+  }
+  TempName.clear();
+  throw EInOutError(FileErrorText("create", FileName, code), code);
 }
 
 bool SameText(std::string_view A, std::string_view B) {

@@ -1,9 +1,6 @@
 #include "vandrel/recordings/ChannelWriter.h"
 
-#include <atomic>
 #include <cerrno>
-#include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -14,19 +11,8 @@
 
 namespace vandrel::recordings {
 
-std::string detail::TempNameFor(const std::string& File) {
-  static std::atomic<unsigned> counter{0};
-  const auto now =
-      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  const unsigned long long tag =
-      now ^ (static_cast<unsigned long long>(counter.fetch_add(1)) << 40);
-  char hex[17];
-  const auto r = std::to_chars(hex, hex + sizeof hex - 1, tag & 0xFFFFFFFFFFFFull, 16);
-  return File + ".~" + std::string(hex, r.ptr) + ".tmp";
-}
-
 TChannelWriter::TChannelWriter(std::string File, const TWriteOptions& Options)
-    : FFile(std::move(File)), FTempFile(detail::TempNameFor(FFile)), FOptions(Options) {
+    : FFile(std::move(File)), FOptions(Options) {
   if (FOptions.Channels.empty()) Fail("a recording needs at least one channel");
   std::set<std::string> names;
   for (const std::string& name : FOptions.Channels) {
@@ -40,14 +26,14 @@ TChannelWriter::TChannelWriter(std::string File, const TWriteOptions& Options)
     Fail("give one unit for all channels or one per channel");
   if (!std::isfinite(FOptions.SampleRate) || FOptions.SampleRate <= 0)
     Fail("the sample rate must be a positive number of Hz");
+  // The name is taken now; the format writes the file under it.
+  std::fclose(CreateFileBeside(FFile, FTempFile));
 }
 
-TChannelWriter::~TChannelWriter() = default;
-
-void TChannelWriter::Discard() {
-  if (FClosed) return;
-  FClosed = true;
-  std::remove(FTempFile.c_str());
+TChannelWriter::~TChannelWriter() {
+  // The format's file is closed by now (its destructor has run, or its
+  // construction failed): what was not saved goes.
+  if (!FClosed && !FTempFile.empty()) std::remove(FTempFile.c_str());
 }
 
 std::unique_ptr<TChannelWriter> TChannelWriter::Create(const std::string& File,

@@ -874,10 +874,7 @@ class TCsvWriter : public TChannelWriter {
     }
   }
 
-  ~TCsvWriter() override {
-    FHandle.reset();
-    Discard();
-  }
+  ~TCsvWriter() override { FHandle.reset(); }
 
  protected:
   void Append(const float* const* Channels, int64_t Frames) override {

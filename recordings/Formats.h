@@ -29,7 +29,4 @@ std::unique_ptr<TRecording> OpenCsv(const std::string& File, const TOpenOptions&
 std::unique_ptr<TChannelWriter> CreateCsvWriter(const std::string& File,
                                                 const TWriteOptions& Options);
 
-// A name for the temporary file beside File that a writer saves as File.
-std::string TempNameFor(const std::string& File);
-
 }  // namespace vandrel::recordings::detail

@@ -152,14 +152,15 @@ void TRecording::Fail(const std::string& What) const {
 int64_t TRecording::Read(int K, int64_t R, float* Out) {
   if (K < 0 || K >= ChannelCount()) Fail("no channel " + std::to_string(K + 1));
   const TChannel& c = FChannels[static_cast<size_t>(K)];
-  const std::string where = "channel \"" + c.Name + "\"";
-  if (!c.Playable) Fail(where + " cannot be played: " + c.Refusal);
+  // Named only when something fails: a record is read many times a second.
+  const auto where = [&c] { return "channel \"" + c.Name + "\""; };
+  if (!c.Playable) Fail(where() + " cannot be played: " + c.Refusal);
   if (R < 1 || R > RecordCount(K))
-    Fail(where + " has no record " + std::to_string(R) + " (it holds " +
+    Fail(where() + " has no record " + std::to_string(R) + " (it holds " +
          std::to_string(RecordCount(K)) + ")");
   const int64_t n = RecordLength(K, R);
   if (FOptions.MaxSamples > 0 && n > FOptions.MaxSamples)
-    Fail(where + ", record " + std::to_string(R) + ": " + std::to_string(n) +
+    Fail(where() + ", record " + std::to_string(R) + ": " + std::to_string(n) +
          " samples, more than the limit of " + std::to_string(FOptions.MaxSamples));
   const int64_t first = FOptions.BlockLength <= 0 ? 0 : (R - 1) * FOptions.BlockLength;
   ReadSamples(K, first, n, Out);

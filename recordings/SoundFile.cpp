@@ -25,6 +25,7 @@
 #include <system_error>
 #include <vector>
 
+#include "CivilTime.h"
 #include "Formats.h"
 #include "vandrel/platform/Exceptions.h"
 
@@ -208,32 +209,19 @@ TComment ParseComment(const char* Text, size_t Channels) {
   return comment;
 }
 
-bool AllDigits(const char* Text, std::initializer_list<int> Positions) {
-  for (const int p : Positions)
-    if (Text[p] < '0' || Text[p] > '9') return false;
-  return true;
-}
-
-int Number(const char* Text, int At, int Digits) {
-  int n = 0;
-  for (int i = 0; i < Digits; ++i) n = n * 10 + (Text[At + i] - '0');
-  return n;
-}
-
 // A broadcast-wave origination date ("2026-03-14", any separators) and time
 // ("09:26:53") as ISO 8601; empty when they are not a date and a time.
 std::string BroadcastTime(const SF_BROADCAST_INFO& Info) {
-  const char* d = Info.origination_date;
-  const char* t = Info.origination_time;
-  if (!AllDigits(d, {0, 1, 2, 3, 5, 6, 8, 9}) || !AllDigits(t, {0, 1, 3, 4, 6, 7})) return "";
-  const int month = Number(d, 5, 2), day = Number(d, 8, 2);
-  const int hour = Number(t, 0, 2), minute = Number(t, 3, 2), second = Number(t, 6, 2);
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+  const std::string_view d(Info.origination_date, sizeof Info.origination_date);
+  const std::string_view c(Info.origination_time, sizeof Info.origination_time);
+  TCivilTime t;
+  t.HasClock = true;
+  if (!ReadDigits(d, 0, 4, t.Year) || !ReadDigits(d, 5, 2, t.Month) ||
+      !ReadDigits(d, 8, 2, t.Day) || !ReadDigits(c, 0, 2, t.Hour) ||
+      !ReadDigits(c, 3, 2, t.Minute) || !ReadDigits(c, 6, 2, t.Second) ||
+      !ValidDate(t.Year, t.Month, t.Day) || t.Hour > 23 || t.Minute > 59 || t.Second > 60)
     return "";
-  char text[64];  // room for any int the compiler cannot bound
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", Number(d, 0, 4), month, day,
-                hour, minute, second);
-  return text;
+  return IsoText(t);
 }
 
 // libsndfile fits a data chunk that claims more than the file holds to the
@@ -384,12 +372,15 @@ class TSoundFile final : public TRecording {
   // apart); Record and K name the record and channel in a message.
   void ReadChunk(int K, int64_t First, int64_t Count, int64_t Record, float* Out, int Channels,
                  int From, int64_t Stride) {
-    const std::string where = "channel \"" + FChannels[static_cast<size_t>(K)].Name +
-                              "\", record " + std::to_string(Record);
+    // Named only when something fails: chunks are read many times a second.
+    const auto where = [&] {
+      return "channel \"" + FChannels[static_cast<size_t>(K)].Name + "\", record " +
+             std::to_string(Record);
+    };
     if (FPosition != First) {
       FPosition = -1;
       if (sf_seek(FHandle.get(), First, SEEK_SET) != First)
-        Fail(where + ": cannot move to frame " + std::to_string(First) + " (" +
+        Fail(where() + ": cannot move to frame " + std::to_string(First) + " (" +
              sf_strerror(FHandle.get()) + ")");
       FPosition = First;
     }
@@ -404,7 +395,7 @@ class TSoundFile final : public TRecording {
     if (got != Count) {
       FPosition = -1;
       const int error = sf_error(FHandle.get());
-      Fail(where + ": the file ends after frame " +
+      Fail(where() + ": the file ends after frame " +
            std::to_string(First + std::max<int64_t>(got, 0)) + " of " +
            std::to_string(FInfo.frames) +
            (error ? std::string(" (") + sf_strerror(FHandle.get()) + ")"
@@ -527,19 +518,12 @@ int IntegerBits(TSampleEncoding Encoding) {
 }
 
 // "2026-03-14T09:26:53" (or with a space for the T) into a broadcast-wave
-// date and time; false for another text.
+// date and time; false for another text or a date without a clock.
 bool SplitTime(const std::string& Time, char (&Date)[10], char (&Clock)[8]) {
-  if (Time.size() != 19 || (Time[10] != 'T' && Time[10] != ' ')) return false;
-  const char* t = Time.c_str();
-  if (!AllDigits(t, {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) || t[4] != '-' ||
-      t[7] != '-' || t[13] != ':' || t[16] != ':')
-    return false;
-  const int month = Number(t, 5, 2), day = Number(t, 8, 2);
-  if (month < 1 || month > 12 || day < 1 || day > 31 || Number(t, 11, 2) > 23 ||
-      Number(t, 14, 2) > 59 || Number(t, 17, 2) > 60)
-    return false;
-  std::copy(t, t + 10, Date);
-  std::copy(t + 11, t + 19, Clock);
+  TCivilTime t;
+  if (!ParseIsoTime(Time, t) || !t.HasClock) return false;
+  std::copy(Time.begin(), Time.begin() + 10, Date);
+  std::copy(Time.begin() + 11, Time.begin() + 19, Clock);
   return true;
 }
 
@@ -578,9 +562,9 @@ class TSoundFileWriter final : public TChannelWriter {
     try {
       Describe(major, date, clock);
     } catch (...) {
-      // No destructor runs for a writer whose construction failed.
+      // This writer's destructor does not run when its construction fails:
+      // the file is closed here, and the base class removes it.
       Abandon();
-      Discard();
       throw;
     }
   }
@@ -588,7 +572,6 @@ class TSoundFileWriter final : public TChannelWriter {
   ~TSoundFileWriter() override {
     if (FHandle != nullptr) sf_close(FHandle);
     FHandle = nullptr;
-    Discard();
   }
 
  protected:

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CivilTime.h"
 #include "Formats.h"
 #include "vandrel/platform/Exceptions.h"
 #include "vandrel/platform/SysUtils.h"
@@ -135,60 +136,40 @@ std::string DirectionName(int64_t Direction) {
   return s;
 }
 
-constexpr const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
-bool Digits(std::string_view S, size_t At, size_t Count, int& Value) {
-  if (At + Count > S.size()) return false;
-  Value = 0;
-  for (size_t i = At; i < At + Count; ++i) {
-    if (S[i] < '0' || S[i] > '9') return false;
-    Value = Value * 10 + (S[i] - '0');
-  }
-  return true;
-}
-
 // "DD-MMM-YY HH:MM:SS" or "DD-MMM-YYYY HH:MM:SS" (time optional) at the start
 // of S, as ISO 8601; "" when S does not start with one. Two-digit years
 // below 70 are this century's.
 std::string IsoTime(std::string_view S) {
-  int day = 0, year = 0, hour = 0, minute = 0, second = 0;
+  TCivilTime t;
   S = Trim(S);
-  if (!Digits(S, 0, 2, day) || S.size() < 9 || S[2] != '-' || S[6] != '-') return {};
-  int month = 0;
+  if (!ReadDigits(S, 0, 2, t.Day) || S.size() < 9 || S[2] != '-' || S[6] != '-') return {};
   for (int m = 0; m < 12; ++m) {
     bool same = true;
     for (int i = 0; i < 3; ++i)
-      same = same && std::toupper(static_cast<unsigned char>(S[3 + i])) == kMonths[m][i];
-    if (same) month = m + 1;
+      same = same && std::toupper(static_cast<unsigned char>(S[3 + i])) == kMonthNames[m][i];
+    if (same) t.Month = m + 1;
   }
-  if (month == 0) return {};
+  if (t.Month == 0) return {};
   size_t at = 7;
-  if (Digits(S, at, 4, year)) {
+  if (ReadDigits(S, at, 4, t.Year)) {
     at += 4;
-  } else if (Digits(S, at, 2, year)) {
-    year += year < 70 ? 2000 : 1900;
+  } else if (ReadDigits(S, at, 2, t.Year)) {
+    t.Year += t.Year < 70 ? 2000 : 1900;
     at += 2;
   } else {
     return {};
   }
   if (at < S.size() && S[at] >= '0' && S[at] <= '9') return {};
-  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (day < 1 || day > days[month - 1] || (month == 2 && day == 29 && !leap)) return {};
-  char buf[32];
+  if (!ValidDate(t.Year, t.Month, t.Day)) return {};
   const std::string_view rest = Trim(S.substr(at));
   if (!rest.empty()) {
-    if (!Digits(rest, 0, 2, hour) || rest.size() < 8 || rest[2] != ':' || rest[5] != ':' ||
-        !Digits(rest, 3, 2, minute) || !Digits(rest, 6, 2, second) || hour > 23 || minute > 59 ||
-        second > 59)
+    if (!ReadDigits(rest, 0, 2, t.Hour) || rest.size() < 8 || rest[2] != ':' || rest[5] != ':' ||
+        !ReadDigits(rest, 3, 2, t.Minute) || !ReadDigits(rest, 6, 2, t.Second) || t.Hour > 23 ||
+        t.Minute > 59 || t.Second > 59)
       return {};
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute,
-                  second);
-  } else {
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day);
+    t.HasClock = true;
   }
-  return buf;
+  return IsoText(t);
 }
 
 // One axis of records 8 to 11.

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "CivilTime.h"
 #include "Formats.h"
 #include "vandrel/platform/Exceptions.h"
 #include "vandrel/platform/SysUtils.h"
@@ -24,40 +25,19 @@ namespace vandrel::recordings::detail {
 
 namespace {
 
-constexpr const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
-bool Digits(const std::string& S, size_t At, size_t Count, int& Value) {
-  if (At + Count > S.size()) return false;
-  Value = 0;
-  for (size_t i = At; i < At + Count; ++i) {
-    if (S[i] < '0' || S[i] > '9') return false;
-    Value = Value * 10 + (S[i] - '0');
-  }
-  return true;
-}
-
 // ISO 8601 "2026-03-14T09:26:53" (or a date alone) as ID line 3 holds it,
 // "14-MAR-26 09:26:53"; four digits of the year outside 1970..2069, which
 // two digits would not give back. "" when Iso is not such a time.
 std::string UffTime(const std::string& Iso) {
-  int year, month, day, hour = 0, minute = 0, second = 0;
-  if (!Digits(Iso, 0, 4, year) || Iso.size() < 10 || Iso[4] != '-' || !Digits(Iso, 5, 2, month) ||
-      Iso[7] != '-' || !Digits(Iso, 8, 2, day) || month < 1 || month > 12 || day < 1 || day > 31)
-    return {};
-  const bool withTime = Iso.size() > 10;
-  if (withTime &&
-      (Iso.size() < 19 || (Iso[10] != 'T' && Iso[10] != ' ') || !Digits(Iso, 11, 2, hour) ||
-       Iso[13] != ':' || !Digits(Iso, 14, 2, minute) || Iso[16] != ':' ||
-       !Digits(Iso, 17, 2, second) || hour > 23 || minute > 59 || second > 59))
-    return {};
-  char buf[40];
-  const bool shortYear = year >= 1970 && year < 2070;
-  std::snprintf(buf, sizeof buf, shortYear ? "%02d-%s-%02d" : "%02d-%s-%04d", day,
-                kMonths[month - 1], shortYear ? year % 100 : year);
+  TCivilTime t;
+  if (!ParseIsoTime(Iso, t)) return {};
+  char buf[64];  // room for any int the compiler cannot bound
+  const bool shortYear = t.Year >= 1970 && t.Year < 2070;
+  std::snprintf(buf, sizeof buf, shortYear ? "%02d-%s-%02d" : "%02d-%s-%04d", t.Day,
+                kMonthNames[t.Month - 1], shortYear ? t.Year % 100 : t.Year);
   std::string text = buf;
-  if (withTime) {
-    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", hour, minute, second);
+  if (t.HasClock) {
+    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", t.Hour, t.Minute, t.Second);
     text += buf;
   }
   return text;
@@ -178,7 +158,6 @@ TUff58Writer::TUff58Writer(const std::string& File, const TWriteOptions& Options
 TUff58Writer::~TUff58Writer() {
   if (FOut != nullptr) std::fclose(FOut);
   FOut = nullptr;
-  Discard();
 }
 
 void TUff58Writer::Append(const float* const* Channels, int64_t Frames) {

@@ -2,11 +2,9 @@
 #include "vandrel/Storing/RecordingWriter.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -53,17 +51,6 @@ bool UsableSeparator(char C) {
   return C != '\0' && std::strchr(";0123456789+-eE \t\r\n", C) == nullptr;
 }
 
-std::string TempNameFor(const std::string& FileName, unsigned Attempt) {
-  static std::atomic<unsigned> counter{0};
-  const auto now =
-      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  const unsigned long long tag =
-      now ^ (static_cast<unsigned long long>(counter.fetch_add(1)) << 40) ^ Attempt;
-  char hex[17];
-  const auto r = std::to_chars(hex, hex + sizeof hex - 1, tag & 0xFFFFFFFFFFFFull, 16);
-  return FileName + ".~" + std::string(hex, r.ptr) + ".tmp";
-}
-
 }  // namespace
 
 TRecordingWriter::TRecordingWriter(const std::string& FileName) : FFileName(FileName) {
@@ -79,16 +66,8 @@ TRecordingWriter::TRecordingWriter(const std::string& FileName) : FFileName(File
                       std::string(1, FSeparator) + "' cannot be told apart in a .sgl recording");
 
   // A fresh file beside the target, so that saving is one rename within a
-  // directory; "x" refuses a name that is taken.
-  int code = 0;
-  for (unsigned attempt = 0; attempt < 16 && FFile == nullptr; ++attempt) {
-    FTempName = TempNameFor(FileName, attempt);
-    errno = 0;
-    FFile = std::fopen(FTempName.c_str(), "wbx");
-    code = errno;
-    if (FFile == nullptr && code != EEXIST) break;
-  }
-  if (FFile == nullptr) throw EInOutError(FileErrorText("create", FileName, code), code);
+  // directory.
+  FFile = CreateFileBeside(FileName, FTempName);
   // The writer buffers whole blocks itself.
   std::setvbuf(FFile, nullptr, _IONBF, 0);
   FBuffer.resize(kBufferSize);

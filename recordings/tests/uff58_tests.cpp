@@ -658,6 +658,9 @@ TEST_F(Uff58Test, WriterRefusesWhatAUniversalFileCannotHold) {
   o.Encoding = TSampleEncoding::Float32;
   o.Time = "yesterday";
   EXPECT_THROW(TChannelWriter::Create(Path("t.uff"), o), EInOutError);
+  // A day that does not exist would be written as one no reader takes back.
+  o.Time = "2026-02-30T00:00:00";
+  EXPECT_THROW(TChannelWriter::Create(Path("t.uff"), o), EInOutError);
   o.Time.clear();
   auto w = TChannelWriter::Create(Path("empty.uff"), o);
   EXPECT_THROW(w->Close(), EInOutError);

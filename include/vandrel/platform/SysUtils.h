@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,5 +67,13 @@ VANDREL_API std::string Reason(int Code);
 VANDREL_API std::string FileErrorText(std::string_view Verb, const std::string& FileName, int Code);
 VANDREL_API std::string FileErrorText(std::string_view Verb, const std::string& FileName,
                                       std::string_view Why);
+
+// A new, empty file beside FileName ("FileName.~<tag>.tmp"), created
+// exclusively (a name that is taken is never opened), for a writer that
+// saves FileName by renaming it there once complete: a failure or an
+// abandoned writer then never leaves FileName half-written. Answers the
+// file, open for binary writing, and its name in TempName; raises
+// EInOutError (Cannot create file "FileName". REASON) when none can be made.
+VANDREL_API std::FILE* CreateFileBeside(const std::string& FileName, std::string& TempName);
 
 }  // namespace vandrel

@@ -72,16 +72,16 @@ class TChannelWriter {
   void Close();
 
  protected:
+  // Checks the options every format shares and creates TempFile(), empty,
+  // for the format to write; the base class removes it unless Close() saved
+  // it, also when the format's construction fails.
   TChannelWriter(std::string File, const TWriteOptions& Options);
   virtual void Append(const float* const* Channels, int64_t Frames) = 0;
   // Writes what is held back, completes the temporary file TempFile() and
   // closes it; the base class then renames it to File().
   virtual void Finish() = 0;
-  // Gives up: closes the temporary file; the base class removes it.
+  // Gives up: closes the temporary file, which the base class removes.
   virtual void Abandon() = 0;
-  // For a derived class's destructor, after it has closed its file: removes
-  // the temporary file of a writer that was not closed.
-  void Discard();
   const std::string& TempFile() const { return FTempFile; }
   [[noreturn]] void Fail(const std::string& What) const;
 
